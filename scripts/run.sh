@@ -3,7 +3,7 @@
 # otherwise the text view of the same data.
 set -eu
 build=${1:-build/default}
-if [ -x "$build/app/quindle" ]; then
-    exec "$build/app/quindle"
+if [ -x "$build/bin/quindle" ]; then
+    exec "$build/bin/quindle"
 fi
-exec "$build/tools/quindle-report/quindle-report"
+exec "$build/bin/quindle-report"
