@@ -51,16 +51,17 @@ TEST_F(QuindleReport, PrintsTheOrderedTable) {
     Captured out = run({kSamplePath});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.err, "");
-    EXPECT_EQ(
-        out.out,
-        "Tab                Version  Id         Type  Current CSD  Prior CSD  Name          "
-        "                  Filename\n"
-        "Network Services    2.1      CAFE0000   N     CF_210       CF_200    Caf\u00e9\\tNetwork "
-        "Services          C:\\Caf\u00e9\\SYSLEVEL.CAF\n"
-        "Operating System    4.5      5639A610   0C    XR0C006      XR0C005   IBM OS/2 Base "
-        "Operating System  C:\\OS2\\INSTALL\\SYSLEVEL.OS2\n"
-        "Quick\\tLook Tools   6.0      56227460  N/A    UN01234      UN01200   TCP/IP "
-        "Quick\\tLook Tools        C:\\MPTN\\SYSLEVEL.TRP\n");
+    EXPECT_EQ(linesOf(out.out),
+              (std::vector<std::string>{
+                  "Tab                Version  Component Id  Type  Current CSD  Prior CSD  "
+                  "Name                            Filename",
+                  "Network Services    2.1      CAFE0000      N     CF_210       CF_200    "
+                  "Caf\u00e9\\tNetwork Services          C:\\Caf\u00e9\\SYSLEVEL.CAF",
+                  "Operating System    4.5      5639A610      0C    XR0C006      XR0C005   "
+                  "IBM OS/2 Base Operating System  C:\\OS2\\INSTALL\\SYSLEVEL.OS2",
+                  "Quick\\tLook Tools   6.0      56227460     N/A    UN01234      UN01200   "
+                  "TCP/IP Quick\\tLook Tools        C:\\MPTN\\SYSLEVEL.TRP"}));
+    EXPECT_EQ(out.out.back(), '\n');
 }
 
 TEST_F(QuindleReport, JsonHasOneObjectPerEntryInTableOrder) {

@@ -155,7 +155,7 @@ std::string tableView() {
     if (componentCount == 0)
         return "No components.\n";
     std::vector<Row> rows{
-        {"Tab", "Version", "Id", "Type", "Current CSD", "Prior CSD", "Name", "Filename"}};
+        {"Tab", "Version", "Component Id", "Type", "Current CSD", "Prior CSD", "Name", "Filename"}};
     for (int slot = 1; slot <= componentCount; ++slot) {
         prepare(slot);
         rows.push_back(pageRow());
