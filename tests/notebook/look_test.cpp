@@ -91,6 +91,43 @@ TEST_F(Look, AccessibleTextsFollowTheTopPage) {
     EXPECT_EQ(book->text(QAccessible::Name), "Tab 1");
 }
 
+TEST_F(Look, TabsAreAccessiblePageTabs) {
+    quint32 minor = view.insertPage(NotebookView::Order::Last, 0, false, true);
+    view.show();
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->role(), QAccessible::PageTabList);
+    ASSERT_EQ(book->childCount(), 4); // the minor page has no tab
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* tab = book->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), view.tabText(ids[i]));
+        EXPECT_EQ(tab->state().selected, i == 1);
+        EXPECT_EQ(book->indexOfChild(tab), i);
+        EXPECT_EQ(tab->parent(), book);
+        QRect local = view.tabRect(ids[i]);
+        EXPECT_EQ(tab->rect(), QRect(view.mapToGlobal(local.topLeft()), local.size()));
+    }
+    QPoint third = view.mapToGlobal(view.tabRect(ids[2]).center());
+    EXPECT_EQ(book->childAt(third.x(), third.y()), book->child(2));
+
+    // Pressing a tab turns to its page.
+    QAccessibleActionInterface* action = book->child(3)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(view.topPage(), ids[3]);
+    EXPECT_TRUE(book->child(3)->state().selected);
+
+    // A deleted page's tab goes away and its old interface turns invalid.
+    QAccessibleInterface* first = book->child(0);
+    view.deletePage(ids[0]);
+    EXPECT_FALSE(first->isValid());
+    EXPECT_EQ(book->childCount(), 3);
+    EXPECT_EQ(book->child(0)->text(QAccessible::Name), "Tab 2");
+    view.deletePage(minor);
+}
+
 // A page like the program's component page: labels on pale grey.
 QWidget* componentPage(int n) {
     auto* page = new QWidget;

@@ -97,27 +97,29 @@ void NotebookView::paintPage(QPainter& p, const Geometry& g) const {
     bevel(p, g.page.adjusted(1, 1, -1, -1), true);
 }
 
-// Wire rings over punched holes, down the left edge of the page.
+// Wire rings over punched holes, down the left edge of the page: each ring
+// comes out of its hole, loops over the page's edge and goes behind it.
 void NotebookView::paintBinding(QPainter& p, const Geometry& g) const {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    int holeX = g.page.left() + 8;
-    for (int y = g.page.top() + 10; y <= g.page.bottom() - 8; y += kRingPitch) {
-        QRect hole(holeX - 2, y - 2, 5, 5);
-        p.setPen(Qt::NoPen);
+    const qreal edge = g.page.left();
+    const qreal holeX = edge + 8;
+    for (int y = g.page.top() + 9; y <= g.page.bottom() - 9; y += kRingPitch) {
+        p.setPen(QPen(kLight, 1));
         p.setBrush(kEdge);
-        p.drawEllipse(hole);
+        p.drawEllipse(QRectF(holeX - 2.5, y - 2, 5, 5));
 
         QPainterPath ring;
-        ring.moveTo(holeX + 0.5, y + 0.5);
-        ring.cubicTo(holeX - 4, y - 7, 3, y - 7, 3, y + 1);
-        ring.cubicTo(3, y + 4, 6, y + 5, 9, y + 4);
+        ring.moveTo(holeX, y + 0.5);
+        ring.cubicTo(holeX - 5, y - 6, 4, y - 6, 3.5, y + 1);
+        ring.cubicTo(3.5, y + 5, edge - 6, y + 6, edge, y + 5);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kEdge, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(QColor(40, 40, 40), 2.6, Qt::SolidLine, Qt::FlatCap));
         p.drawPath(ring);
-        p.setPen(QPen(QColor(200, 200, 200), 0.9, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(ring.translated(-0.4, -0.6));
+        p.setPen(QPen(QColor(215, 215, 215), 0.8, Qt::SolidLine, Qt::FlatCap));
+        p.drawPath(ring.translated(-0.3, -0.5));
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.restore();
 }
 
 void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {

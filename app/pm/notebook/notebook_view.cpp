@@ -1,5 +1,6 @@
 // Pages of the notebook: insertion, deletion, texts, windows and turning.
 #include "notebook_view.h"
+#include "notebook_accessible.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -9,6 +10,11 @@
 NotebookView::NotebookView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool accessible = [] {
+        QAccessible::installFactory(&NotebookAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 int NotebookView::indexOf(quint32 id) const {
@@ -158,6 +164,14 @@ QList<quint32> NotebookView::pageIds() const {
     return ids;
 }
 
+QList<quint32> NotebookView::tabPageIds() const {
+    QList<quint32> ids;
+    for (const Page& page : pages_)
+        if (page.major)
+            ids.append(page.id);
+    return ids;
+}
+
 bool NotebookView::turnToPage(quint32 id) {
     int i = indexOf(id);
     if (i < 0)
@@ -209,12 +223,21 @@ void NotebookView::showTopWidget() {
     }
 }
 
+// Tells assistive technology which page is on top: the view's name and
+// description are the top page's tab and status line.
 void NotebookView::announceTop() {
     const Page* page = find(top_);
     setAccessibleName(page ? page->tab : QString());
     setAccessibleDescription(page && page->statusTextOn ? page->status : QString());
-    QAccessibleEvent event(this, QAccessible::PageChanged);
-    QAccessible::updateAccessibility(&event);
+    QAccessibleEvent changed(this, QAccessible::PageChanged);
+    QAccessible::updateAccessibility(&changed);
+
+    int section = sectionTab(indexOf(top_));
+    if (section < 0)
+        return;
+    QAccessibleEvent selected(this, QAccessible::Selection);
+    selected.setChild(static_cast<int>(tabPageIds().indexOf(pages_[section].id)));
+    QAccessible::updateAccessibility(&selected);
 }
 
 void NotebookView::setPageBackground(const QColor& color) {

@@ -41,7 +41,8 @@ class NotebookView : public QWidget {
     quint32 topPage() const { return top_; }
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
-    QList<quint32> pageIds() const; // in book order
+    QList<quint32> pageIds() const;    // in book order
+    QList<quint32> tabPageIds() const; // the pages with a major tab, in book order
 
     void setPageBackground(const QColor& color);
     void setMajorTabBackground(const QColor& color);
