@@ -48,7 +48,16 @@ NotebookView::Geometry NotebookView::geometry() const {
         g.tabsDown = g.tabsUp.translated(kArrowSize + kButtonGap, 0);
         g.tabRows = std::max(0, (available - kArrowSize - kButtonGap) / tab.height());
     }
+    // A book too small for its parts shows empty ones rather than inverted.
+    for (QRect* r : {&g.pageArea, &g.status, &g.tabColumn})
+        if (r->isEmpty())
+            *r = QRect(r->topLeft(), QSize(0, 0));
     return g;
+}
+
+QRect NotebookView::tabScrollRect(Qt::ArrowType arrow) const {
+    Geometry g = geometry();
+    return arrow == Qt::UpArrow ? g.tabsUp : arrow == Qt::DownArrow ? g.tabsDown : QRect();
 }
 
 QRect NotebookView::pageRect() const {

@@ -58,6 +58,7 @@ class NotebookView : public QWidget {
     QRect backButtonRect() const;
     QRect forwardButtonRect() const;
     QRect statusRect() const;
+    QRect tabScrollRect(Qt::ArrowType arrow) const; // Up or Down; empty when all tabs fit
 
     QSize sizeHint() const override { return {428, 352}; }
 
