@@ -40,8 +40,9 @@ measure() {
     [ -n "$window" ] || { echo "startup bench: no window $name" >&2; kill "$pid"; exit 1; }
     sleep 0.3
     "$bin/close_window" "$window"
-    if [ "$(wait_for_exit "$pid" 10)" != 0 ] && [ "$name" = Quindle ]; then
-        echo "startup bench: quindle did not end cleanly" >&2
+    wait_for_exit "$pid" 10
+    if [ "$EXIT_STATUS" != 0 ]; then
+        echo "startup bench: $name ended with status $EXIT_STATUS" >&2
     fi
     echo "$((shown - started)) $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
 }
