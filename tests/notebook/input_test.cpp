@@ -98,6 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"LetterIsNotOurs", Qt::Key_A, Qt::NoModifier, 2}),
     [](const auto& c) { return std::string(c.param.name); });
 
+TEST_F(Input, ArrowsMoveTheTabCursorAndEnterTurnsToIt) {
+    view.turnToPage(ids[2]);
+    EXPECT_EQ(view.cursorTab(), ids[2]);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.cursorTab(), ids[4]);
+    QTest::keyClick(&view, Qt::Key_Down); // stays on the last tab
+    EXPECT_EQ(view.cursorTab(), ids[4]);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.cursorTab(), ids[3]);
+    EXPECT_EQ(topIndex(), 2); // moving the cursor turns nothing
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(topIndex(), 3);
+
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(topIndex(), 1);
+    // Any turn brings the cursor back to the top page's tab.
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(view.cursorTab(), ids[2]);
+}
+
 TEST_F(Input, KeysStopAtTheEnds) {
     QTest::keyClick(&view, Qt::Key_PageUp);
     EXPECT_EQ(topIndex(), 0);
@@ -184,6 +208,70 @@ TEST_F(ThirtyFivePages, VisibleTabsDoNotOverlapAndCanBeClicked) {
     EXPECT_GT(shown, 5);
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, previous.center());
     EXPECT_EQ(view.tabRect(view.topPage()), previous);
+}
+
+TEST_F(ThirtyFivePages, ScrollArrowsShowFurtherTabs) {
+    QRect up = view.tabScrollRect(Qt::UpArrow);
+    QRect down = view.tabScrollRect(Qt::DownArrow);
+    ASSERT_FALSE(up.isEmpty());
+    ASSERT_FALSE(down.isEmpty());
+    int firstHidden = 0;
+    while (!view.tabRect(ids[firstHidden]).isEmpty())
+        ++firstHidden;
+    for (quint32 id : ids)
+        EXPECT_FALSE(view.tabRect(id).intersects(down));
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, up.center());
+    EXPECT_FALSE(view.tabRect(ids[0]).isEmpty()); // already at the start
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, down.center());
+    EXPECT_TRUE(view.tabRect(ids[0]).isEmpty());
+    ASSERT_FALSE(view.tabRect(ids[firstHidden]).isEmpty());
+    EXPECT_EQ(view.topPage(), ids[0]); // scrolling turns no page
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                      view.tabRect(ids[firstHidden]).center());
+    EXPECT_EQ(view.topPage(), ids[firstHidden]);
+    for (int i = 0; i < 40; ++i)
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, down.center());
+    EXPECT_FALSE(view.tabRect(ids.back()).isEmpty()); // stops at the last tab
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, up.center());
+    EXPECT_TRUE(view.tabRect(ids.back()).isEmpty());
+}
+
+TEST_F(Input, NoScrollArrowsWhileAllTabsFit) {
+    EXPECT_TRUE(view.tabScrollRect(Qt::UpArrow).isEmpty());
+    EXPECT_TRUE(view.tabScrollRect(Qt::DownArrow).isEmpty());
+    for (quint32 id : ids)
+        EXPECT_FALSE(view.tabRect(id).isEmpty());
+}
+
+// A book squeezed below the size of its parts keeps working and paints.
+TEST_F(ThirtyFivePages, TinyBookDoesNotBreak) {
+    for (quint32 id : ids)
+        view.setPageWidget(id, new QWidget);
+    for (QSize size : {QSize(0, 0), QSize(10, 10), QSize(140, 60), QSize(428, 40)}) {
+        view.resize(size);
+        view.grab();
+        for (int x = 0; x < size.width(); x += 7)
+            for (int y = 0; y < size.height(); y += 7)
+                QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        EXPECT_GE(view.pageRect().width(), 0);
+        EXPECT_GE(view.pageRect().height(), 0);
+        EXPECT_EQ(view.pageWidget(view.topPage())->geometry(), view.pageRect());
+    }
+}
+
+TEST_F(ThirtyFivePages, TheTabCursorScrollsTheTabsAlong) {
+    for (int i = 1; i < 35; ++i) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        ASSERT_EQ(view.cursorTab(), ids[i]);
+        EXPECT_FALSE(view.tabRect(ids[i]).isEmpty()) << i;
+    }
+    EXPECT_EQ(view.topPage(), ids[0]);
+    QTest::keyClick(&view, Qt::Key_Enter);
+    EXPECT_EQ(view.topPage(), ids.back());
+    expectTopTabInView();
 }
 
 TEST_F(ThirtyFivePages, TheTabColumnFollowsAResize) {

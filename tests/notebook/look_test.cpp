@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,23 @@ TEST_F(Look, TabTextIsDrawnInTheTabForeground) {
             if (img.pixelColor(x, y).red() > 150 && img.pixelColor(x, y).green() < 100)
                 ++red;
     EXPECT_GT(red, 5); // left-aligned text in the left half
+}
+
+TEST_F(Look, FocusShowsACursorOnTheTopTab) {
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QRect tab = view.tabRect(ids[1]);
+    view.clearFocus();
+    QImage plain = image().copy(tab);
+    view.setFocus();
+    ASSERT_TRUE(view.hasFocus());
+    QImage focused = image().copy(tab);
+    EXPECT_NE(plain, focused);
+    // Only the top page's tab carries the cursor.
+    QImage otherFocused = image().copy(view.tabRect(ids[2]));
+    view.clearFocus();
+    EXPECT_EQ(image().copy(view.tabRect(ids[2])), otherFocused);
 }
 
 TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {
@@ -165,16 +183,29 @@ NotebookView* programBook(int components) {
     return view;
 }
 
+// Shots of the program's notebook (two about pages, 33 component pages):
+// opened, on the first component page with the keyboard focus, on the last.
 TEST(Screenshot, ProgramNotebookIsWrittenToTheBuildFolder) {
     std::unique_ptr<NotebookView> view(programBook(33));
     view->show();
-    for (auto [name, turns] : {std::pair{"notebook.png", 0}, std::pair{"notebook_last.png", 34}}) {
-        for (int i = 0; i < turns; ++i)
-            view->turnToPage(view->pageIds().at(i + 1));
-        QString path = QString(NOTEBOOK_SHOT_DIR) + "/" + name;
-        QImage shot = view->grab().toImage();
-        EXPECT_EQ(shot.size(), QSize(428, 352));
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    struct Shot {
+        const char* name;
+        int page;
+        bool focus;
+    };
+    for (Shot shot : {Shot{"notebook.png", 0, false}, Shot{"notebook_component.png", 2, true},
+                      Shot{"notebook_last.png", 34, false}}) {
+        view->turnToPage(view->pageIds().at(shot.page));
+        if (shot.focus)
+            view->setFocus();
+        else
+            view->clearFocus();
+        QString path = QString(NOTEBOOK_SHOT_DIR) + "/" + shot.name;
+        QImage image = view->grab().toImage();
+        EXPECT_EQ(image.size(), QSize(428, 352));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }
 
