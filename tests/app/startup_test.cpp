@@ -8,6 +8,9 @@
 #include "shell.h"
 #include "startup.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <fstream>
 #include <sstream>
 
@@ -215,6 +218,19 @@ TEST_F(Startup, ComponentFieldsAreReadOnlyButSelectable) {
         EXPECT_EQ(SHORT1FROMMR(sel), 1);
         EXPECT_EQ(SHORT2FROMMR(sel), length);
     }
+}
+
+// The layer has no clipboard query of its own, so this one reads the
+// toolkit's clipboard.
+TEST_F(Startup, ComponentFieldTextCanBeCopied) {
+    start("one.txt");
+    HWND dlg = pageWindow(notebook, pageIds(notebook).at(2));
+    HWND field = WinWindowFromID(dlg, kFilenameField);
+    QGuiApplication::clipboard()->clear();
+    WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(0, USHORT(WinQueryWindowTextLength(field))), nullptr);
+    WinSendMsg(field, EM_COPY, nullptr, nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "D:\\TOOLS\\WIDGET.LVL");
+    EXPECT_EQ(itemText(dlg, kFilenameField), "D:\\TOOLS\\WIDGET.LVL") << "copying leaves the text";
 }
 
 TEST_F(Startup, ComponentFieldsTakeTheirTextLimits) {
