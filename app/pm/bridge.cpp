@@ -10,14 +10,10 @@
 namespace pm {
 namespace {
 
-// The innermost window of ours that contains the widget.
-Window* enclosingWindow(QObject* object) {
-    for (QWidget* widget = qobject_cast<QWidget*>(object); widget;
-         widget = widget->parentWidget()) {
-        if (Window* w = windowOfWidget(widget))
-            return w;
-    }
-    return nullptr;
+// Controls that use Enter and Escape themselves; what they leave goes on to
+// their parent widget, and from there into a message.
+bool usesKeysItself(const Window& w) {
+    return w.className == WC_NOTEBOOK || w.className == WC_MLE || w.className == WC_BUTTON;
 }
 
 USHORT virtualKey(int key) {
@@ -59,8 +55,8 @@ class Bridge : public QObject {
         const USHORT vkey = virtualKey(key->key());
         if (!vkey)
             return false;
-        Window* w = enclosingWindow(object);
-        if (!w || w->className == WC_MLE)
+        Window* w = windowOfWidget(qobject_cast<QWidget*>(object));
+        if (!w || usesKeysItself(*w))
             return false;
         USHORT flags = KC_VIRTUALKEY | KC_CHAR;
         if (key->modifiers() & Qt::ShiftModifier)

@@ -99,7 +99,6 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG
     if (!w)
         return NULLHANDLE;
     w->isDialog = true;
-    w->style |= frameItem.style & ~WS_VISIBLE;
     for (ULONG i = 1; i < tpl.itemCount; ++i)
         createItem(dialog, tpl.items[i]);
     if (!(w = findWindow(dialog)))

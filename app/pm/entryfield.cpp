@@ -3,6 +3,7 @@
 // field cannot be edited, but its text can be selected and copied.
 #include "internal.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -14,7 +15,9 @@ namespace {
 constexpr int kDefaultLimit = 32;
 constexpr int kLargestLimit = 32767;
 
-// ES_MARGIN draws a sunken border inside the field and keeps the text off it.
+// ES_MARGIN puts a border around the text area: the window grows by half a
+// character across and a quarter up and down, so that the text stands where
+// the caller placed the field.
 class EntryFieldWidget : public QLineEdit {
   public:
     explicit EntryFieldWidget(QWidget* parent) : QLineEdit(parent) {}
@@ -58,6 +61,14 @@ void takeTextFromField(Window& w) {
     w.text = toCp437(editOf(w)->text());
 }
 
+void addMargin(Window& w, EntryFieldWidget& edit) {
+    const QFontMetrics m(windowFont(w.hwnd));
+    const LONG across = m.averageCharWidth() / 2;
+    const LONG up = m.height() / 4;
+    edit.setTextMargins(int(across) - 1, 0, int(across) - 1, 0);
+    setWindowRect(w, w.x - across, w.y - up, w.cx + 2 * across, w.cy + 2 * up, SWP_MOVE | SWP_SIZE);
+}
+
 MRESULT onCreate(Window& w) {
     auto state = std::make_unique<EntryFieldState>();
     auto* edit = static_cast<EntryFieldWidget*>(static_cast<QWidget*>(w.widget));
@@ -66,7 +77,7 @@ MRESULT onCreate(Window& w) {
     edit->setFrame(false);
     edit->margin = (w.style & ES_MARGIN) != 0;
     if (edit->margin)
-        edit->setTextMargins(2, 1, 2, 1);
+        addMargin(w, *edit);
     edit->setAlignment(alignmentOf(w.style));
     edit->setReadOnly((w.style & ES_READONLY) != 0);
     edit->setMaxLength(kDefaultLimit);

@@ -170,7 +170,8 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return onSetText(*w);
     case WM_PRESPARAMCHANGED:
         applyPresParams(*w);
-        w->widget->update();
+        if (w->widget)
+            w->widget->update();
         return nullptr;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -254,9 +254,7 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP swp) {
     }
     if (w->widget && w->widget->isMinimized())
         swp->fl |= SWP_MINIMIZE;
-    if (w->style & WS_VISIBLE)
-        swp->fl |= SWP_SHOW;
-    else
+    if (!(w->style & WS_VISIBLE))
         swp->fl |= SWP_HIDE;
     return TRUE;
 }

@@ -54,7 +54,6 @@ MRESULT onCreate(Window& w) {
     QObject::connect(
         view, &NotebookView::pageSelected, view,
         [hwnd](quint32 previous, quint32 current) { notifyPageSelected(hwnd, previous, current); });
-    view->setAccessibleName(fromCp437(w.text));
     applyPresParams(w);
     return nullptr;
 }

@@ -118,13 +118,17 @@ TEST_F(Dialogs, ItemsArePlacedInPixelsByTheDialogUnitRule) {
         ULONG id;
         LONG x, y, cx, cy;
     } expected[] = {{1003, 9, 110, 47, 9}, {1002, 11, 96, 104, 8}, {1004, 9, 74, 61, 9}};
+    // The bordered field grows around its text area by its own font's margin.
+    const QFontMetrics fieldFont(pm::fontFromName("10.Tms Rmn"));
     for (const auto& e : expected) {
+        const LONG across = e.id == 1002 ? fieldFont.averageCharWidth() / 2 : 0;
+        const LONG up = e.id == 1002 ? fieldFont.height() / 4 : 0;
         SWP swp;
         ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(dlg, e.id), &swp));
-        EXPECT_EQ(swp.x, unitsX(e.x)) << e.id;
-        EXPECT_EQ(swp.y, unitsY(e.y)) << e.id;
-        EXPECT_EQ(swp.cx, unitsX(e.cx)) << e.id;
-        EXPECT_EQ(swp.cy, unitsY(e.cy)) << e.id;
+        EXPECT_EQ(swp.x, unitsX(e.x) - across) << e.id;
+        EXPECT_EQ(swp.y, unitsY(e.y) - up) << e.id;
+        EXPECT_EQ(swp.cx, unitsX(e.cx) + 2 * across) << e.id;
+        EXPECT_EQ(swp.cy, unitsY(e.cy) + 2 * up) << e.id;
     }
     SWP frame;
     WinQueryWindowPos(dlg, &frame);

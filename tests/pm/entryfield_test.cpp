@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -89,6 +90,19 @@ TEST_F(EntryField, ReadOnlyTextCanBeSelectedAndCopied) {
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "SYSLEVEL.OS2");
+}
+
+TEST_F(EntryField, MarginGrowsTheWindowAroundTheTextArea) {
+    HWND plain = field(ES_LEFT);
+    HWND bordered = field(ES_MARGIN);
+    SWP a, b;
+    WinQueryWindowPos(plain, &a);
+    WinQueryWindowPos(bordered, &b);
+    const QFontMetrics m(pm::defaultDialogFont());
+    const LONG across = m.averageCharWidth() / 2, up = m.height() / 4;
+    EXPECT_EQ((std::vector<LONG>{a.x, a.y, a.cx, a.cy}), (std::vector<LONG>{10, 10, 200, 20}));
+    EXPECT_EQ((std::vector<LONG>{b.x, b.y, b.cx, b.cy}),
+              (std::vector<LONG>{10 - across, 10 - up, 200 + 2 * across, 20 + 2 * up}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support.h"
 
 #include <QFontInfo>
+#include <QTest>
 
 #include <cstring>
 
@@ -200,6 +201,28 @@ TEST_F(Notebook, PageWindowIsShownOnlyOnTopAndFillsThePageArea) {
         told |= m.hwnd == client && m.msg == WM_CONTROL &&
                 SHORT2FROMMP(m.mp1) == BKN_PAGESELECTED && SHORT1FROMMP(m.mp1) == 100;
     EXPECT_TRUE(told);
+}
+
+TEST_F(Notebook, KeysTurnPagesButEnterOnAPageLeavesItInPlace) {
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    const ULONG first = insert(BKA_LAST);
+    const ULONG second = insert(BKA_LAST);
+    const HWND page = loadPage();
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(first), MPFROMHWND(page));
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
+
+    // The notebook uses Enter itself: it turns to the tab under its cursor.
+    QTest::keyClick(view(), Qt::Key_Down);
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_EQ(query(0, BKA_TOP), second);
+
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
+    QWidget* field = pm::findWindow(WinWindowFromID(page, 1002))->widget;
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(WinIsWindowVisible(page)) << "the page procedure swallows the commands";
+    EXPECT_EQ(query(0, BKA_TOP), first);
 }
 
 TEST_F(Notebook, ManyPagesLookRight) {
