@@ -1,0 +1,131 @@
+#!/bin/sh
+# Checks an installed Quindle below PREFIX, however it got there (cmake
+# --install or the Debian package): exactly the expected files, each what
+# it should be, and the installed commands working from a scratch directory.
+#
+# Usage: check_installed.sh PREFIX LISTING SOURCE-DIR ICONS PROGRAM...
+#   LISTING     file with the installed files, one a line, relative to PREFIX
+#   SOURCE-DIR  the project's source tree (for the fixture and the sources)
+#   ICONS       yes when the icons are built, no otherwise
+#   PROGRAM     the executables that were built
+set -u
+prefix=$1 listing=$2 source=$3 icons=$4
+shift 4
+programs=$*
+dist=$source/dist
+icon_sizes="16 22 24 32 48 64 128 256"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# 1. Exactly the expected files.
+{
+    for program in $programs; do echo "bin/$program"; done
+    for page in "$dist"/man/*.1; do echo "share/man/man1/$(basename "$page").gz"; done
+    echo share/applications/quindle.desktop
+    echo share/doc/quindle/copyright
+    echo share/doc/quindle/changelog.Debian.gz
+    echo share/lintian/overrides/quindle
+    if [ "$icons" = yes ]; then
+        for size in $icon_sizes; do echo "share/icons/hicolor/${size}x$size/apps/quindle.png"; done
+    fi
+} | sort >"$scratch/expected"
+sort "$listing" >"$scratch/installed"
+if ! cmp -s "$scratch/expected" "$scratch/installed"; then
+    fail "the installed files differ from the expected ones (- expected, + installed):"
+    diff "$scratch/expected" "$scratch/installed" | sed -n 's/^</  -/p; s/^>/  +/p'
+fi
+
+# 2. Each file is what it should be.
+for page in "$dist"/man/*.1; do
+    installed=$prefix/share/man/man1/$(basename "$page").gz
+    [ -f "$installed" ] || continue
+    gzip -dc "$installed" 2>/dev/null | cmp -s - "$page" ||
+        fail "$installed is not the compressed $(basename "$page")"
+done
+cmp -s "$prefix/share/applications/quindle.desktop" "$dist/quindle.desktop" ||
+    fail "the installed desktop entry is not dist/quindle.desktop"
+cmp -s "$prefix/share/doc/quindle/copyright" "$dist/debian/copyright" ||
+    fail "the installed copyright file is not dist/debian/copyright"
+
+# A PNG file's width and height, from its header.
+png_size() {
+    od -An -tu1 -j12 -N12 "$1" 2>/dev/null | tr -s ' \n' '  ' | {
+        read -r i h d r w1 w2 w3 w4 h1 h2 h3 h4 || exit 1
+        [ "$i $h $d $r" = "73 72 68 82" ] || exit 1 # IHDR
+        echo "$(((w1 << 24) + (w2 << 16) + (w3 << 8) + w4))x$(((h1 << 24) + (h2 << 16) + (h3 << 8) + h4))"
+    }
+}
+if [ "$icons" = yes ]; then
+    for size in $icon_sizes; do
+        icon=$prefix/share/icons/hicolor/${size}x$size/apps/quindle.png
+        [ -f "$icon" ] || continue
+        got=$(png_size "$icon") || got="not a PNG file"
+        [ "$got" = "${size}x$size" ] || fail "$icon: $got, not ${size}x$size"
+    done
+fi
+
+for program in $programs; do
+    binary=$prefix/bin/$program
+    [ -x "$binary" ] || { fail "$binary is not executable"; continue; }
+    # Built libraries of the project do not go along when installed.
+    missing=$(ldd "$binary" 2>&1 | grep 'not found')
+    [ -z "$missing" ] || fail "$binary lacks libraries:
+$missing"
+done
+
+# 3. The installed commands, from a directory of their own.
+run=$scratch/run
+mkdir "$run"
+case " $programs " in *" syslevel "*)
+    (cd "$run" && "$prefix/bin/syslevel") >"$scratch/syslevel.out" 2>"$scratch/syslevel.err"
+    status=$?
+    [ $status -eq 0 ] || fail "syslevel exits with $status: $(cat "$scratch/syslevel.err")"
+    # The first block is the operating system release.
+    first=$(sed -n 1p "$scratch/syslevel.out")
+    type=$(sed -n 4p "$scratch/syslevel.out")
+    case $first in
+        /etc/os-release | /usr/lib/os-release) ;;
+        *) fail "syslevel's first block is not the release: it comes from '$first'" ;;
+    esac
+    [ "$type" = "Type OS" ] || fail "syslevel's first block has '$type', not 'Type OS'"
+    lines=$(wc -l <"$scratch/syslevel.out")
+    [ $((lines % 7)) -eq 0 ] && [ "$lines" -ge 7 ] ||
+        fail "syslevel wrote $lines lines, not whole blocks of seven"
+    ;;
+esac
+
+case " $programs " in *" quindle-report "*)
+    # A copy of the fixture is read; the fixture itself stays as it is.
+    cp "$source/tests/package/sample-report.dat" "$scratch/sample.dat"
+    (cd "$run" && "$prefix/bin/quindle-report" --json "$scratch/sample.dat") \
+        >"$scratch/report.json" 2>"$scratch/report.err"
+    status=$?
+    [ $status -eq 0 ] || fail "quindle-report --json FILE exits with $status: $(cat "$scratch/report.err")"
+    cmp -s "$scratch/sample.dat" "$source/tests/package/sample-report.dat" ||
+        fail "quindle-report changed the file it was given"
+    [ -z "$(ls -A "$run")" ] || fail "quindle-report FILE left files behind: $(ls -A "$run")"
+    "$source/tests/package/check_sample_json.sh" "$scratch/report.json" ||
+        fail "quindle-report --json gives the wrong entries for the sample report"
+
+    # Without a file it runs syslevel as the program does: with nothing on
+    # PATH, the one installed beside it.
+    (cd "$run" && PATH=/nonexistent "$prefix/bin/quindle-report") \
+        >"$scratch/own.out" 2>"$scratch/own.err"
+    status=$?
+    [ $status -eq 0 ] || fail "quindle-report exits with $status: $(cat "$scratch/own.err")"
+    grep -q 'os-release' "$scratch/own.out" ||
+        fail "quindle-report did not find the syslevel installed beside it:
+$(cat "$scratch/own.out" "$scratch/own.err")"
+    [ -z "$(ls -A "$run")" ] || fail "quindle-report left files behind: $(ls -A "$run")"
+    ;;
+esac
+
+[ "$failures" -eq 0 ] || exit 1
+echo "installed below $prefix: fine"
