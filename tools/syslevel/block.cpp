@@ -98,8 +98,8 @@ static std::string versionLine(const Entry& entry) {
 }
 
 // The reader's CSD fields hold 34 characters: the blank, the level and the line end.
-static std::string csd(std::string_view level) {
-    return abbreviate(cleanText(level, "none"), 32);
+static std::string csd(std::string_view level, std::string_view fallback) {
+    return abbreviate(cleanText(level, fallback), 32);
 }
 
 std::string formatBlock(const Entry& entry) {
@@ -108,8 +108,8 @@ std::string formatBlock(const Entry& entry) {
     block += nameLine(entry) + '\n';
     block += versionLine(entry) + '\n';
     block += "Type " + cleanWord(entry.type, "?").substr(0, 2) + '\n';
-    block += "Current CSD: " + csd(entry.current) + '\n';
-    block += "Prior CSD: " + csd(entry.prior) + '\n';
+    block += "Current CSD: " + csd(entry.current, "n/a") + '\n';
+    block += "Prior CSD: " + csd(entry.prior, "none") + '\n';
     block += '\n';
     return block;
 }

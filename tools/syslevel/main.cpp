@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     }
     if (rootDirectory) {
         struct stat info;
-        if (rootDirectory->empty() || stat(rootDirectory->c_str(), &info) != 0)
+        if (rootDirectory->empty())
+            return usageError("--root needs a directory");
+        if (stat(rootDirectory->c_str(), &info) != 0)
             return usageError(*rootDirectory + ": " + std::strerror(errno));
         if (!S_ISDIR(info.st_mode))
             return usageError(*rootDirectory + ": " + std::strerror(ENOTDIR));

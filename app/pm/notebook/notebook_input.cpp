@@ -1,0 +1,101 @@
+// Mouse, wheel and keyboard: tabs and page buttons turn pages.
+#include "notebook_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+void NotebookView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    QPoint pos = event->position().toPoint();
+    switch (Part part = partAt(pos)) {
+    case Part::Back:
+    case Part::Forward:
+        pressed_ = part;
+        update();
+        break;
+    case Part::TabsUp:
+        scrollTabs(-1);
+        break;
+    case Part::TabsDown:
+        scrollTabs(1);
+        break;
+    case Part::None:
+        if (quint32 id = tabAt(pos))
+            turnToPage(id);
+        break;
+    }
+}
+
+// A page button acts when the button is let go over it, as push buttons do.
+void NotebookView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || pressed_ == Part::None) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    Part pressed = pressed_;
+    pressed_ = Part::None;
+    update();
+    if (partAt(event->position().toPoint()) == pressed)
+        turnBy(pressed == Part::Back ? -1 : 1);
+}
+
+// Over the tabs or the page buttons each wheel notch turns one page.
+void NotebookView::wheelEvent(QWheelEvent* event) {
+    Geometry g = geometry();
+    QPoint pos = event->position().toPoint();
+    bool overTabs = g.tabColumn.contains(pos) || g.back.contains(pos) || g.forward.contains(pos);
+    if (!overTabs) {
+        event->ignore();
+        return;
+    }
+    constexpr int notch = 120;
+    wheelRemainder_ += event->angleDelta().y();
+    int steps = wheelRemainder_ / notch;
+    wheelRemainder_ -= steps * notch;
+    if (steps != 0)
+        turnBy(-steps);
+    event->accept();
+}
+
+void NotebookView::keyPressEvent(QKeyEvent* event) {
+    Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    bool plain = mods == Qt::NoModifier || mods == Qt::AltModifier;
+    if (!plain) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        turnBy(1);
+        break;
+    case Qt::Key_PageUp:
+        turnBy(-1);
+        break;
+    case Qt::Key_Home:
+        if (pageCount() > 0)
+            turnToPage(pages_.front().id);
+        break;
+    case Qt::Key_End:
+        if (pageCount() > 0)
+            turnToPage(pages_.back().id);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void NotebookView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void NotebookView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}

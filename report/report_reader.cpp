@@ -1,0 +1,133 @@
+// The Report reader: parses the report file into the Component table, one
+// entry per report block, orders the entries, closes and deletes the file.
+#include "report.h"
+#include "text_mode.h"
+#include "text_ops.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The report file as the system names it, for the open diagnostic.
+constexpr const char* kReportFileDisplayName = "SYSLEVEL.DAT";
+
+constexpr int kLineBufferSize = 100;
+constexpr std::size_t kVersionLength = 4;
+constexpr std::size_t kComponentIdLength = 10;
+
+struct ReaderState {
+    std::FILE* file;
+    char line[kLineBufferSize];
+};
+
+// A read that meets the end of the file leaves the buffer as it was, so the
+// remaining fields of a cut-off block come from the last line read.
+bool readLine(ReaderState& reader) {
+    return textModeGets(reader.line, kLineBufferSize, reader.file) != nullptr;
+}
+
+// Version: from the first blank; component id: from the blank that ends
+// the first "ID ". Without the marker, from the start of the line.
+void cutVersionLine(Component& entry, const char* line) {
+    const char* blank = std::strchr(line, ' ');
+    copyTextPrefix(entry.version, blank ? blank : line, kVersionLength, sizeof entry.version);
+
+    const char* id = std::strstr(line, "ID ");
+    copyTextPrefix(entry.componentId, id ? id + 2 : line, kComponentIdLength,
+                   sizeof entry.componentId);
+}
+
+// The type runs from the first blank at or after "Type" to the end of the
+// line, without the line's last character; no blank gives an empty type.
+void cutType(Component& entry, const char* type) {
+    const char* blank = std::strchr(type, ' ');
+    if (blank)
+        textWithoutLastChar(entry.type, blank, sizeof entry.type);
+    else
+        entry.type[0] = '\0';
+}
+
+// A CSD runs from the first blank after the first colon to the end of the
+// line, line end included; without either it is empty.
+void cutCsd(char* field, std::size_t fieldSize, const char* line) {
+    const char* colon = std::strchr(line, ':');
+    const char* blank = colon ? std::strchr(colon + 1, ' ') : nullptr;
+    if (blank)
+        copyText(field, blank, fieldSize);
+    else
+        field[0] = '\0';
+}
+
+// Reads the rest of the block whose filename line is in the buffer.
+void readBlock(ReaderState& reader, Component& entry) {
+    copyText(entry.filenameLine, reader.line);
+    readLine(reader);
+    copyText(entry.nameLine, reader.line);
+    applyTabLabelRule(entry);
+
+    readLine(reader);
+    cutVersionLine(entry, reader.line);
+
+    readLine(reader);
+    if (const char* type = std::strstr(reader.line, "Type")) {
+        cutType(entry, type);
+        readLine(reader);
+    } else {
+        copyText(entry.type, "N/A");
+    }
+    cutCsd(entry.currentCsd, sizeof entry.currentCsd, reader.line);
+
+    readLine(reader);
+    cutCsd(entry.priorCsd, sizeof entry.priorCsd, reader.line);
+
+    readLine(reader); // the separator line
+}
+
+// Fills slots 1 to 33; further blocks are read into a spare record and left
+// out. Returns the count of entries kept.
+uint16_t readBlocks(ReaderState& reader, Component* table) {
+    int16_t slot = 1;
+    long leftOut = 0;
+    Component spare{};
+    while (readLine(reader)) {
+        if (slot <= kMaxComponents) {
+            readBlock(reader, table[slot]);
+            ++slot;
+        } else {
+            readBlock(reader, spare);
+            ++leftOut;
+        }
+    }
+    if (leftOut > 0)
+        std::printf("Only the first %d components are kept; %ld more were left out.\n",
+                    kMaxComponents, leftOut);
+    return static_cast<uint16_t>(slot - 1);
+}
+
+void reportOpenFailure() {
+    int openError = errno;
+    std::printf("\n\nError!\n");
+    std::printf("Could not open the file %s\n\n", kReportFileDisplayName);
+    errno = openError;
+    std::perror("Could not open the file.");
+}
+
+} // namespace
+
+void readReport(Component* table, uint16_t* count) {
+    ReaderState reader{};
+    reader.file = std::fopen(kReportFileName, "r");
+    if (!reader.file) {
+        reportOpenFailure();
+        *count = 0;
+    } else {
+        *count = readBlocks(reader, table);
+        orderComponents(table, static_cast<int16_t>(*count));
+        if (std::fclose(reader.file) != 0)
+            std::perror("Fclose error");
+    }
+    if (std::remove(kReportFileName) != 0)
+        std::perror("Could not remove file.");
+}

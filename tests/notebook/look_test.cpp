@@ -1,0 +1,212 @@
+// The look: what the top page's tab and status line show, the accessible
+// texts, and a screenshot of the program's notebook for a person to view.
+#include "book_helpers.h"
+
+#include <QAccessible>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kPage{230, 225, 180};
+const QColor kTab{170, 190, 230};
+
+class Look : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view.resize(428, 352);
+        view.setMajorTabSize({125, 25});
+        view.setPageBackground(kPage);
+        view.setMajorTabBackground(kTab);
+        ids = appendPages(view, 4);
+        view.turnToPage(ids[1]);
+    }
+
+    QImage image() { return view.grab().toImage(); }
+
+    NotebookView view;
+    QList<quint32> ids;
+};
+
+// Between the page area and a tab: page colour all the way for the top
+// page's tab, an edge for a tab behind.
+int edgesBetweenPageAndTab(const QImage& img, const QRect& page, const QRect& tab) {
+    int edges = 0;
+    int y = tab.center().y();
+    for (int x = page.right() + 1; x < tab.left() + 3; ++x)
+        if (img.pixelColor(x, y) != kPage)
+            ++edges;
+    return edges;
+}
+
+TEST_F(Look, TheTopTabJoinsThePage) {
+    QImage img = image();
+    QRect page = view.pageRect();
+    EXPECT_EQ(edgesBetweenPageAndTab(img, page, view.tabRect(ids[1])), 0);
+    EXPECT_GT(edgesBetweenPageAndTab(img, page, view.tabRect(ids[2])), 0);
+    EXPECT_EQ(img.pixelColor(view.tabRect(ids[2]).center() + QPoint(40, 0)), kTab);
+    EXPECT_EQ(img.pixelColor(view.tabRect(ids[1]).center() + QPoint(40, 0)), kPage);
+}
+
+TEST_F(Look, TabTextIsDrawnInTheTabForeground) {
+    view.setMajorTabForeground(QColor(200, 0, 0));
+    QImage img = image();
+    QRect tab = view.tabRect(ids[2]);
+    int red = 0;
+    for (int y = tab.top(); y <= tab.bottom(); ++y)
+        for (int x = tab.left(); x < tab.center().x(); ++x)
+            if (img.pixelColor(x, y).red() > 150 && img.pixelColor(x, y).green() < 100)
+                ++red;
+    EXPECT_GT(red, 5); // left-aligned text in the left half
+}
+
+TEST_F(Look, FocusShowsACursorOnTheTopTab) {
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QRect tab = view.tabRect(ids[1]);
+    view.clearFocus();
+    QImage plain = image().copy(tab);
+    view.setFocus();
+    ASSERT_TRUE(view.hasFocus());
+    QImage focused = image().copy(tab);
+    EXPECT_NE(plain, focused);
+    // Only the top page's tab carries the cursor.
+    QImage otherFocused = image().copy(view.tabRect(ids[2]));
+    view.clearFocus();
+    EXPECT_EQ(image().copy(view.tabRect(ids[2])), otherFocused);
+}
+
+TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {
+    QRect status = view.statusRect();
+    ASSERT_FALSE(status.isEmpty());
+    QImage withText = image().copy(status);
+    view.setStatusText(ids[1], QString());
+    QImage empty = image().copy(status);
+    EXPECT_NE(withText, empty);
+
+    quint32 silent = view.insertPage(NotebookView::Order::Last, 0, true, false);
+    view.setStatusText(silent, "Not shown");
+    view.turnToPage(silent);
+    EXPECT_EQ(image().copy(status), empty);
+}
+
+TEST_F(Look, AccessibleTextsFollowTheTopPage) {
+    view.turnToPage(ids[3]);
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->text(QAccessible::Name), "Tab 4");
+    EXPECT_EQ(book->text(QAccessible::Description), "Status 4");
+
+    view.setTabText(ids[3], "Renamed");
+    view.setStatusText(ids[3], "New status");
+    EXPECT_EQ(book->text(QAccessible::Name), "Renamed");
+    EXPECT_EQ(book->text(QAccessible::Description), "New status");
+    view.turnToPage(ids[0]);
+    EXPECT_EQ(book->text(QAccessible::Name), "Tab 1");
+}
+
+TEST_F(Look, TabsAreAccessiblePageTabs) {
+    quint32 minor = view.insertPage(NotebookView::Order::Last, 0, false, true);
+    view.show();
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->role(), QAccessible::PageTabList);
+    ASSERT_EQ(book->childCount(), 4); // the minor page has no tab
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* tab = book->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), view.tabText(ids[i]));
+        EXPECT_EQ(tab->state().selected, i == 1);
+        EXPECT_EQ(book->indexOfChild(tab), i);
+        EXPECT_EQ(tab->parent(), book);
+        QRect local = view.tabRect(ids[i]);
+        EXPECT_EQ(tab->rect(), QRect(view.mapToGlobal(local.topLeft()), local.size()));
+    }
+    QPoint third = view.mapToGlobal(view.tabRect(ids[2]).center());
+    EXPECT_EQ(book->childAt(third.x(), third.y()), book->child(2));
+
+    // Pressing a tab turns to its page.
+    QAccessibleActionInterface* action = book->child(3)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(view.topPage(), ids[3]);
+    EXPECT_TRUE(book->child(3)->state().selected);
+
+    // A deleted page's tab goes away and its old interface turns invalid.
+    QAccessibleInterface* first = book->child(0);
+    view.deletePage(ids[0]);
+    EXPECT_FALSE(first->isValid());
+    EXPECT_EQ(book->childCount(), 3);
+    EXPECT_EQ(book->child(0)->text(QAccessible::Name), "Tab 2");
+    view.deletePage(minor);
+}
+
+// A page like the program's component page: labels on pale grey.
+QWidget* componentPage(int n) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, QColor(204, 204, 204));
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    page->setPalette(pal);
+    auto* layout = new QVBoxLayout(page);
+    for (const char* label : {"Filename:", "Component Id:", "Version:", "Type:", "Current CSD:"})
+        layout->addWidget(new QLabel(QString("%1  %2").arg(label).arg(n)));
+    layout->addStretch();
+    return page;
+}
+
+NotebookView* programBook(int components) {
+    auto* view = new NotebookView;
+    view->resize(428, 352);
+    view->setFont(QFont("Nimbus Roman", 8));
+    for (int i = 1; i <= components; ++i) {
+        quint32 id = view->insertPage(NotebookView::Order::Last, 0, true, true);
+        view->setPageWidget(id, componentPage(i));
+        view->setStatusText(id, QString("Component number %1").arg(i));
+        view->setMajorTabSize({125, 25});
+        view->setTabText(id, QString("Component %1 with a long tab label").arg(i));
+        view->turnToPage(id);
+    }
+    for (const char* about : {"About Birchgate", "About Quindle"}) {
+        quint32 id = view->insertPage(NotebookView::Order::First, 0, true, true);
+        view->setPageWidget(id, new QLabel(about));
+        view->setStatusText(id, about);
+        view->setTabText(id, about);
+        view->turnToPage(id);
+    }
+    return view;
+}
+
+// Shots of the program's notebook (two about pages, 33 component pages):
+// opened, on the first component page with the keyboard focus, on the last.
+TEST(Screenshot, ProgramNotebookIsWrittenToTheBuildFolder) {
+    std::unique_ptr<NotebookView> view(programBook(33));
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    struct Shot {
+        const char* name;
+        int page;
+        bool focus;
+    };
+    for (Shot shot : {Shot{"notebook.png", 0, false}, Shot{"notebook_component.png", 2, true},
+                      Shot{"notebook_last.png", 34, false}}) {
+        view->turnToPage(view->pageIds().at(shot.page));
+        if (shot.focus)
+            view->setFocus();
+        else
+            view->clearFocus();
+        QString path = QString(NOTEBOOK_SHOT_DIR) + "/" + shot.name;
+        QImage image = view->grab().toImage();
+        EXPECT_EQ(image.size(), QSize(428, 352));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+} // namespace

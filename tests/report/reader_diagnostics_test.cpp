@@ -1,0 +1,148 @@
+// The reader's diagnostics, byte for byte on each stream, from a reader run
+// in a child process whose standard output and error go to files.
+#include "report.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kWidget = readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat");
+
+// Runs the reader in dir; the child's exit status is the component count.
+Captured readIn(const TempDir& dir) {
+    return runInChild(dir.path(), [] {
+        readReport(componentTable, &componentCount);
+        return static_cast<int>(componentCount);
+    });
+}
+
+TEST(ReaderDiagnostics, NoReportFile) {
+    TempDir dir;
+    Captured run = readIn(dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n");
+    EXPECT_EQ(run.err, "Could not open the file.: No such file or directory\n"
+                       "Could not remove file.: No such file or directory\n");
+}
+
+TEST(ReaderDiagnostics, EmptyReportIsSilent) {
+    TempDir dir;
+    writeFile(dir.file(kReportFileName), "");
+    Captured run = readIn(dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
+}
+
+TEST(ReaderDiagnostics, GoodReportIsSilent) {
+    TempDir dir;
+    writeFile(dir.file(kReportFileName), kWidget + kWidget);
+    Captured run = readIn(dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
+}
+
+TEST(ReaderDiagnostics, BlocksLeftOutAreCountedOnStandardOutput) {
+    TempDir dir;
+    std::string report;
+    for (int n = 0; n < 40; ++n)
+        report += kWidget;
+    writeFile(dir.file(kReportFileName), report);
+    Captured run = readIn(dir);
+    EXPECT_EQ(run.status, 33);
+    EXPECT_EQ(run.out, "Only the first 33 components are kept; 7 more were left out.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
+}
+
+// A directory in the report file's place opens but yields no line, and
+// remove fails on it for any user, root included.
+TEST(ReaderDiagnostics, ReportFileThatCannotBeRemoved) {
+    TempDir dir;
+    std::string report = dir.file(kReportFileName);
+    ASSERT_EQ(mkdir(report.c_str(), 0700), 0);
+    writeFile(report + "/inside", "x");
+    Captured run = readIn(dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Could not remove file.: Directory not empty\n");
+    EXPECT_TRUE(fileExists(report));
+}
+
+// Makes a report file unremovable for the current user: the immutable
+// attribute for root (permissions do not stop root), a read-only directory
+// for anyone else. Undone by the destructor so the directory can go.
+class Unremovable {
+  public:
+    Unremovable(const TempDir& dir, const std::string& file) : dir_(dir.path()), file_(file) {
+        if (geteuid() != 0) {
+            made_ = chmod(dir_.c_str(), 0500) == 0;
+            reason_ = "Permission denied";
+        } else {
+            made_ = setImmutable(true);
+            reason_ = "Operation not permitted";
+        }
+    }
+    ~Unremovable() {
+        if (geteuid() == 0)
+            setImmutable(false);
+        else
+            chmod(dir_.c_str(), 0700);
+    }
+    Unremovable(const Unremovable&) = delete;
+    Unremovable& operator=(const Unremovable&) = delete;
+
+    bool made() const { return made_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    bool setImmutable(bool on) {
+        int fd = open(file_.c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+
+    std::string dir_, file_, reason_;
+    bool made_ = false;
+};
+
+TEST(ReaderDiagnostics, TableStandsAsReadWhenTheDeleteFails) {
+    TempDir dir;
+    std::string report = dir.file(kReportFileName);
+    writeFile(report, kWidget);
+    Unremovable lock(dir, report);
+    if (!lock.made())
+        GTEST_SKIP() << "this file system cannot make a file unremovable here";
+    Captured run = runInChild(dir.path(), [] {
+        readReport(componentTable, &componentCount);
+        return componentCount == 1 && std::strcmp(componentTable[1].tabLabel, "Support Files") == 0
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(run.status, 0) << "the entry was not kept";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Could not remove file.: " + lock.reason() + "\n");
+    EXPECT_EQ(readFile(report), kWidget);
+}
+
+} // namespace

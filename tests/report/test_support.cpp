@@ -1,0 +1,145 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return std::remove(path);
+}
+
+std::string tempRoot() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+void redirect(int fd, const std::string& path) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0 || dup2(file, fd) < 0)
+        _exit(127);
+    close(file);
+}
+
+Captured waitAndCollect(pid_t pid, const TempDir& io) {
+    Captured result;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = readFile(io.file("out"));
+    result.err = readFile(io.file("err"));
+    return result;
+}
+
+} // namespace
+
+TempDir::TempDir() {
+    std::string pattern = tempRoot() + "/quindle-test-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    chmod(path_.c_str(), 0700);
+    nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+ScopedCwd::ScopedCwd(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
+    if (saved_ < 0 || chdir(dir.c_str()) != 0)
+        throw std::runtime_error("cannot change to " + dir);
+}
+
+ScopedCwd::~ScopedCwd() {
+    if (fchdir(saved_) != 0)
+        std::perror("fchdir");
+    close(saved_);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+Captured runInChild(const std::string& dir, const std::function<int()>& body) {
+    TempDir io;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        redirect(STDOUT_FILENO, io.file("out"));
+        redirect(STDERR_FILENO, io.file("err"));
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        int status = body();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    return waitAndCollect(pid, io);
+}
+
+Captured runProgram(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>* env) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    if (env) {
+        for (const std::string& entry : *env)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
+    TempDir io;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        redirect(STDOUT_FILENO, io.file("out"));
+        redirect(STDERR_FILENO, io.file("err"));
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        if (env)
+            execve(args[0], args.data(), envp.data());
+        else
+            execv(args[0], args.data());
+        _exit(127);
+    }
+    return waitAndCollect(pid, io);
+}
+
+ReadTable readReportText(const std::string& text) {
+    TempDir dir;
+    writeFile(dir.file(kReportFileName), text);
+    ReadTable result;
+    ScopedCwd cwd(dir.path());
+    readReport(result.table, &result.count);
+    return result;
+}
+
+std::string block(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
