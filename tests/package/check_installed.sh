@@ -54,13 +54,12 @@ cmp -s "$prefix/share/applications/quindle.desktop" "$dist/quindle.desktop" ||
 cmp -s "$prefix/share/doc/quindle/copyright" "$dist/debian/copyright" ||
     fail "the installed copyright file is not dist/debian/copyright"
 
-# A PNG file's width and height, from its header.
+# A PNG file's width and height, from its header chunk.
 png_size() {
-    od -An -tu1 -j12 -N12 "$1" 2>/dev/null | tr -s ' \n' '  ' | {
-        read -r i h d r w1 w2 w3 w4 h1 h2 h3 h4 || exit 1
-        [ "$i $h $d $r" = "73 72 68 82" ] || exit 1 # IHDR
-        echo "$(((w1 << 24) + (w2 << 16) + (w3 << 8) + w4))x$(((h1 << 24) + (h2 << 16) + (h3 << 8) + h4))"
-    }
+    # shellcheck disable=SC2046
+    set -- $(od -An -tu1 -j12 -N12 "$1" 2>/dev/null)
+    [ $# -eq 12 ] && [ "$1 $2 $3 $4" = "73 72 68 82" ] || return 1 # IHDR
+    echo "$((($5 << 24) + ($6 << 16) + ($7 << 8) + $8))x$(((${9} << 24) + (${10} << 16) + (${11} << 8) + ${12}))"
 }
 if [ "$icons" = yes ]; then
     for size in $icon_sizes; do
