@@ -16,7 +16,9 @@ skip() {
 }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
 command -v dpkg >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1 || skip "dpkg is not installed"
-command -v dpkg-shlibdeps >/dev/null 2>&1 || skip "dpkg-shlibdeps (dpkg-dev) is not installed"
+# CPack finds the libraries' packages with dpkg-shlibdeps, which needs file.
+command -v dpkg-shlibdeps >/dev/null 2>&1 || skip "dpkg-shlibdeps (package dpkg-dev) is not installed"
+command -v file >/dev/null 2>&1 || skip "file (package file) is not installed"
 case $(dpkg-query -W -f='${db:Status-Status}' quindle 2>/dev/null) in
     "" | not-installed) ;;
     *) skip "a quindle package is already installed here; not touching it (dpkg --purge quindle to run this test)" ;;
