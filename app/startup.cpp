@@ -4,6 +4,8 @@
 #include "report.h"
 #include "shell.h"
 
+BOOL (*registerClass)(HAB, PCSZ, PFNWP, ULONG, ULONG) = WinRegisterClass;
+
 namespace {
 
 void showWaitFeedback() {
@@ -28,7 +30,7 @@ HWND createFrame() {
 bool startUp(HMQ* queue, HWND* frame) {
     anchorBlock = WinInitialize(0);
     *queue = WinCreateMsgQueue(anchorBlock, 0);
-    if (!WinRegisterClass(anchorBlock, kClientClass, clientProc, CS_SIZEREDRAW, 0))
+    if (!registerClass(anchorBlock, kClientClass, clientProc, CS_SIZEREDRAW, 0))
         return false;
     showWaitFeedback();
     runReportCommand();

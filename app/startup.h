@@ -13,6 +13,10 @@ inline constexpr LONG kFrameY = 40;
 inline constexpr LONG kFrameWidth = 428;
 inline constexpr LONG kFrameHeight = 370;
 
+// The class registration; a test may make it refuse.
+extern BOOL (*registerClass)(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle,
+                             ULONG windowWords);
+
 // Opens the connection, shows the wait feedback, runs the report command and
 // shows the finished frame. False, with nothing shown, when the client class
 // is refused.

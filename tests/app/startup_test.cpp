@@ -4,6 +4,7 @@
 #include "component_page.h"
 #include "notebook_query.h"
 #include "program_env.h"
+#include "report.h"
 #include "shell.h"
 #include "startup.h"
 
@@ -233,6 +234,28 @@ TEST_F(Startup, CloseFromTheSystemMenuEndsTheLoopWithZero) {
     WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     EXPECT_EQ(runUntilClosed(queue, frame), 0);
     frame = NULLHANDLE;
+}
+
+BOOL refuseClass(HAB, PCSZ, PFNWP, ULONG, ULONG) {
+    return FALSE;
+}
+
+class RefusedClass : public ProgramEnv {
+  protected:
+    void TearDown() override {
+        registerClass = WinRegisterClass;
+        ProgramEnv::TearDown();
+    }
+};
+
+TEST_F(RefusedClass, EndsWithOneBeforeAnythingIsShownOrRun) {
+    useReport("one.txt");
+    registerClass = refuseClass;
+    EXPECT_EQ(quindleMain(), 1);
+    EXPECT_EQ(waitDialog, NULLHANDLE);
+    EXPECT_NE(WinQueryPointer(HWND_DESKTOP), WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+    EXPECT_FALSE(reportFileExists()) << "the report command must not have run";
+    EXPECT_EQ(componentCount, 0);
 }
 
 } // namespace

@@ -98,6 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"LetterIsNotOurs", Qt::Key_A, Qt::NoModifier, 2}),
     [](const auto& c) { return std::string(c.param.name); });
 
+TEST_F(Input, ArrowsMoveTheTabCursorAndEnterTurnsToIt) {
+    view.turnToPage(ids[2]);
+    EXPECT_EQ(view.cursorTab(), ids[2]);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.cursorTab(), ids[4]);
+    QTest::keyClick(&view, Qt::Key_Down); // stays on the last tab
+    EXPECT_EQ(view.cursorTab(), ids[4]);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.cursorTab(), ids[3]);
+    EXPECT_EQ(topIndex(), 2); // moving the cursor turns nothing
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(topIndex(), 3);
+
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(topIndex(), 1);
+    // Any turn brings the cursor back to the top page's tab.
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(view.cursorTab(), ids[2]);
+}
+
 TEST_F(Input, KeysStopAtTheEnds) {
     QTest::keyClick(&view, Qt::Key_PageUp);
     EXPECT_EQ(topIndex(), 0);
@@ -236,6 +260,18 @@ TEST_F(ThirtyFivePages, TinyBookDoesNotBreak) {
         EXPECT_GE(view.pageRect().height(), 0);
         EXPECT_EQ(view.pageWidget(view.topPage())->geometry(), view.pageRect());
     }
+}
+
+TEST_F(ThirtyFivePages, TheTabCursorScrollsTheTabsAlong) {
+    for (int i = 1; i < 35; ++i) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        ASSERT_EQ(view.cursorTab(), ids[i]);
+        EXPECT_FALSE(view.tabRect(ids[i]).isEmpty()) << i;
+    }
+    EXPECT_EQ(view.topPage(), ids[0]);
+    QTest::keyClick(&view, Qt::Key_Enter);
+    EXPECT_EQ(view.topPage(), ids.back());
+    expectTopTabInView();
 }
 
 TEST_F(ThirtyFivePages, TheTabColumnFollowsAResize) {

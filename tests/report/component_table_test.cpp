@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TabLabelCase{"Leading\vVertical Tab\n", "Vertical Tab"},
                     TabLabelCase{"Leading\fForm Feed Here\n", "Form Feed Here"},
                     TabLabelCase{"Leading\rCarriage Ret\n", "Carriage Ret"},
-                    TabLabelCase{"Leading\nLine Feed Part\n", "Line Feed Part"},
+                    TabLabelCase{"Leading\nLine Feed Text\n", "Line Feed Text"},
                     TabLabelCase{"Backspace\bNot White\n", "White"},
                     TabLabelCase{"NoBreak\xA0Space\x0EShiftOut\n", ""},
                     // The last character is dropped whether or not it is a line end.

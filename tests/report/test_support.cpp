@@ -105,12 +105,15 @@ Captured runProgram(const std::vector<std::string>& argv, const std::string& dir
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // The sanitizers' settings of the test run carry over to the program.
+    std::vector<std::string> environment = env ? *env : std::vector<std::string>{};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name); env && value)
+            environment.push_back(std::string(name) + "=" + value);
     std::vector<char*> envp;
-    if (env) {
-        for (const std::string& entry : *env)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-    }
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     TempDir io;
     std::fflush(nullptr);
     pid_t pid = fork();

@@ -1,6 +1,9 @@
+#include "sources.h"
 #include "syslevel.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace syslevel;
 
@@ -204,5 +207,22 @@ TEST(DpkgLog, PriorIsTheLatestUpgradeToTheInstalledVersion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.package) + ":" + c.architecture + " " + c.installed);
         EXPECT_EQ(priorVersion(upgrades, c.package, c.architecture, c.installed), c.prior);
+    }
+}
+
+TEST(CompareVersions, DigitRunsAsNumbers) {
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"6.1.0-9-amd64", "6.1.0-18-amd64", -1},
+        {"6.1.0-18-amd64", "6.1.0-18-amd64", 0},
+        {"6.10.0", "6.9.0", 1},
+        {"6.1.0", "6.1.0-1", -1},
+        {"5.10.007", "5.10.7", 0},
+        {"6.1.0-rc2", "6.1.0-rc10", -1},
+        {"a", "b", -1},
+        {"", "", 0},
+    };
+    for (const auto& [a, b, order] : cases) {
+        EXPECT_EQ(compareVersions(a, b), order) << a << " " << b;
+        EXPECT_EQ(compareVersions(b, a), -order) << b << " " << a;
     }
 }

@@ -298,6 +298,18 @@ TEST(SyslevelRun, UnreadableSourcesLeaveTheRestOfTheReport) {
                        "\n");
 }
 
+TEST(SyslevelRun, EmptyRootGivesAnEmptyReport) {
+    auto root = fs::temp_directory_path() / ("syslevel-empty-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    auto run = runSyslevel({"--root", root.string()});
+    fs::remove_all(root);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "syslevel: no os-release in /etc or /usr/lib\n"
+                       "syslevel: no kernel in /boot or /lib/modules\n"
+                       "syslevel: no C library (libc.so.6) found\n");
+}
+
 TEST(SyslevelRun, FileWithoutReadPermission) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads files whatever their mode";

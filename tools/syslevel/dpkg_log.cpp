@@ -1,31 +1,49 @@
 #include "syslevel.h"
 #include "text.h"
 
+#include <cstring>
+#include <optional>
+
 namespace syslevel {
 
-// Lines read "<date> <time> upgrade <package>[:<arch>] <old> <new>"; every
-// other kind of line is of no interest here.
+static std::optional<DpkgUpgrade> parseUpgrade(std::string_view line) {
+    nextWord(line); // date
+    nextWord(line); // time
+    if (nextWord(line) != "upgrade")
+        return std::nullopt;
+    auto package = nextWord(line);
+    DpkgUpgrade upgrade;
+    upgrade.from = nextWord(line);
+    upgrade.to = trim(nextWord(line));
+    if (package.empty() || upgrade.to.empty() || !trim(line).empty())
+        return std::nullopt;
+    auto colon = package.find(':');
+    upgrade.package = package.substr(0, colon);
+    if (colon != std::string_view::npos)
+        upgrade.architecture = package.substr(colon + 1);
+    return upgrade;
+}
+
+// Lines read "<date> <time> upgrade <package>[:<arch>] <old> <new>"; the
+// log is mostly other kinds of lines, so the search jumps from one
+// " upgrade " to the next rather than going line by line.
 std::vector<DpkgUpgrade> parseDpkgLog(std::string_view text) {
+    static constexpr std::string_view marker = " upgrade ";
     std::vector<DpkgUpgrade> upgrades;
-    while (!text.empty()) {
-        auto line = nextLine(text);
-        if (line.find(" upgrade ") == std::string_view::npos)
-            continue;
-        nextWord(line); // date
-        nextWord(line); // time
-        if (nextWord(line) != "upgrade")
-            continue;
-        auto package = nextWord(line);
-        DpkgUpgrade upgrade;
-        upgrade.from = nextWord(line);
-        upgrade.to = trim(nextWord(line));
-        if (package.empty() || upgrade.to.empty() || !trim(line).empty())
-            continue;
-        auto colon = package.find(':');
-        upgrade.package = package.substr(0, colon);
-        if (colon != std::string_view::npos)
-            upgrade.architecture = package.substr(colon + 1);
-        upgrades.push_back(upgrade);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        auto* found = static_cast<const char*>(
+            memmem(text.data() + from, text.size() - from, marker.data(), marker.size()));
+        if (!found)
+            break;
+        auto at = static_cast<std::size_t>(found - text.data());
+        auto start = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        auto end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end;
+        from = end + 1;
+        if (auto upgrade = parseUpgrade(text.substr(start, end - start)))
+            upgrades.push_back(*upgrade);
     }
     return upgrades;
 }

@@ -3,17 +3,13 @@
 
 namespace syslevel {
 
+// Field names are matched without regard to case; wanted is in small letters.
 static bool sameField(std::string_view name, std::string_view wanted) {
-    if (name.size() != wanted.size())
-        return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
         if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        char w = wanted[i];
-        if (w >= 'A' && w <= 'Z')
-            w = static_cast<char>(w - 'A' + 'a');
-        if (c != w)
+            c = static_cast<char>(c + ('a' - 'A'));
+        if (c != wanted[i])
             return false;
     }
     return true;
@@ -29,21 +25,36 @@ static bool isInstalled(std::string_view status) {
            nextWord(status).empty();
 }
 
+// Most fields are of no interest; their length alone rules most of them out.
 static void applyField(DpkgPackage& package, std::string_view name, std::string_view value) {
-    if (sameField(name, "Package"))
-        package.name = value;
-    else if (sameField(name, "Version"))
-        package.version = value;
-    else if (sameField(name, "Architecture"))
-        package.architecture = value;
-    else if (sameField(name, "Description"))
-        package.summary = value;
-    else if (sameField(name, "Essential"))
-        package.essential = value == "yes";
-    else if (sameField(name, "Status"))
-        package.installed = isInstalled(value);
-    else if (sameField(name, "Multi-Arch"))
-        package.multiArchSame = value == "same";
+    switch (name.size()) {
+    case 6:
+        if (sameField(name, "status"))
+            package.installed = isInstalled(value);
+        break;
+    case 7:
+        if (sameField(name, "package"))
+            package.name = value;
+        else if (sameField(name, "version"))
+            package.version = value;
+        break;
+    case 9:
+        if (sameField(name, "essential"))
+            package.essential = value == "yes";
+        break;
+    case 10:
+        if (sameField(name, "multi-arch"))
+            package.multiArchSame = value == "same";
+        break;
+    case 11:
+        if (sameField(name, "description"))
+            package.summary = value;
+        break;
+    case 12:
+        if (sameField(name, "architecture"))
+            package.architecture = value;
+        break;
+    }
 }
 
 DpkgStatus parseDpkgStatus(std::string_view text) {

@@ -20,6 +20,10 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
         file = "/usr/lib/os-release";
         text = root.read(file);
     }
+    if (text.missing) {
+        messages.emplace_back("no os-release in /etc or /usr/lib");
+        return std::nullopt;
+    }
     if (!text.error.empty()) {
         messages.push_back(file + ": " + text.error);
         return std::nullopt;

@@ -129,16 +129,34 @@ NotebookView::Part NotebookView::partAt(QPoint pos) const {
     return Part::None;
 }
 
+// The row of the tab a page stands under: its own or its section's.
+int NotebookView::tabRowOf(quint32 id) const {
+    int section = sectionTab(indexOf(id));
+    if (section < 0)
+        return -1;
+    std::vector<int> majors = majorIndexes();
+    return static_cast<int>(std::find(majors.begin(), majors.end(), section) - majors.begin());
+}
+
+int NotebookView::cursorRow() const {
+    return tabRowOf(cursorTab());
+}
+
+quint32 NotebookView::cursorTab() const {
+    if (isMajor(cursor_))
+        return cursor_;
+    int row = tabRowOf(top_);
+    return row < 0 ? 0 : pages_[majorIndexes()[row]].id;
+}
+
 // Scrolls the tab column so that the top page's tab is in view.
 void NotebookView::scrollTabsToTop() {
+    scrollTabIntoView(tabRowOf(top_));
+}
+
+void NotebookView::scrollTabIntoView(int row) {
     Geometry g = geometry();
     int count = static_cast<int>(majorIndexes().size());
-    int row = -1;
-    int section = sectionTab(indexOf(top_));
-    if (section >= 0) {
-        std::vector<int> majors = majorIndexes();
-        row = static_cast<int>(std::find(majors.begin(), majors.end(), section) - majors.begin());
-    }
     if (row >= 0 && row < firstTabRow_)
         firstTabRow_ = row;
     if (row >= 0 && g.tabRows > 0 && row >= firstTabRow_ + g.tabRows)

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 void NotebookView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
@@ -83,11 +85,37 @@ void NotebookView::keyPressEvent(QKeyEvent* event) {
         if (pageCount() > 0)
             turnToPage(pages_.back().id);
         break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        moveCursor(-1);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        moveCursor(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        turnToPage(cursorTab());
+        break;
     default:
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+// The arrow keys move the cursor along the tabs without turning; the tab
+// column scrolls to keep it in view. Enter or Space turns to its page.
+void NotebookView::moveCursor(int step) {
+    std::vector<int> majors = majorIndexes();
+    int row = cursorRow();
+    if (row < 0)
+        return;
+    row = std::clamp(row + step, 0, static_cast<int>(majors.size()) - 1);
+    cursor_ = pages_[majors[row]].id;
+    scrollTabIntoView(row);
+    update();
 }
 
 void NotebookView::focusInEvent(QFocusEvent* event) {

@@ -126,6 +126,7 @@ void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
     std::vector<int> majors = majorIndexes();
     int section = sectionTab(indexOf(top_));
     int topRow = -1;
+    int cursor = hasFocus() ? cursorRow() : -1;
     for (int row = 0; row < static_cast<int>(majors.size()); ++row) {
         if (majors[row] == section) {
             topRow = row;
@@ -133,7 +134,7 @@ void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
         }
         QRect r = visibleTabRect(row, g);
         if (!r.isEmpty())
-            paintTab(p, r, pages_[majors[row]], false);
+            paintTab(p, r, pages_[majors[row]], false, row == cursor);
     }
     QRect r = topRow < 0 ? QRect() : visibleTabRect(topRow, g);
     if (r.isEmpty())
@@ -150,12 +151,14 @@ void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
     p.setPen(kShadow);
     p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
     p.drawLine(joined.bottomLeft() + QPoint(0, -1), r.bottomRight() + QPoint(-1, -1));
-    paintTab(p, r, pages_[section], true);
+    paintTab(p, r, pages_[section], true, topRow == cursor);
 }
 
 // One major tab; a tab behind the page is closed on three sides, the top
-// page's tab is drawn by the caller and only gets its text here.
-void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool onTop) const {
+// page's tab is drawn by the caller and only gets its text here. The
+// keyboard cursor is a dotted frame round the text.
+void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool onTop,
+                            bool cursor) const {
     if (!onTop) {
         QRect face = r.adjusted(0, 1, 0, 0);
         p.fillRect(face, tabBackground_);
@@ -174,11 +177,10 @@ void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool 
     p.setPen(tabForeground_);
     p.setFont(font());
     p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    if (onTop && hasFocus()) {
-        QRect cursor = textArea.adjusted(-3, 0, 3, 0);
+    if (cursor) {
         p.setPen(QPen(kEdge, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(cursor.adjusted(0, 0, -1, -1));
+        p.drawRect(textArea.adjusted(-3, 0, 2, -1));
     }
 }
 

@@ -172,6 +172,16 @@ QList<quint32> NotebookView::tabPageIds() const {
     return ids;
 }
 
+bool NotebookView::isMajor(quint32 id) const {
+    const Page* page = find(id);
+    return page && page->major;
+}
+
+bool NotebookView::statusTextOn(quint32 id) const {
+    const Page* page = find(id);
+    return page && page->statusTextOn;
+}
+
 bool NotebookView::turnToPage(quint32 id) {
     int i = indexOf(id);
     if (i < 0)
@@ -187,6 +197,7 @@ void NotebookView::turnToIndex(int index) {
     if (next == previous)
         return;
     top_ = next;
+    cursor_ = 0;
     wheelRemainder_ = 0;
     showTopWidget();
     scrollTabsToTop();

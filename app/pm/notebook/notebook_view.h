@@ -43,6 +43,9 @@ class NotebookView : public QWidget {
     int pageCount() const { return static_cast<int>(pages_.size()); }
     QList<quint32> pageIds() const;    // in book order
     QList<quint32> tabPageIds() const; // the pages with a major tab, in book order
+    bool isMajor(quint32 id) const;
+    bool statusTextOn(quint32 id) const;
+    quint32 cursorTab() const; // the tab the keyboard cursor is on
 
     void setPageBackground(const QColor& color);
     void setMajorTabBackground(const QColor& color);
@@ -107,6 +110,8 @@ class NotebookView : public QWidget {
     const Page* find(quint32 id) const;
     std::vector<int> majorIndexes() const;
     int sectionTab(int pageIndex) const;
+    int tabRowOf(quint32 id) const;
+    int cursorRow() const;
     quint32 neighbour(int step) const;
     quint32 newId();
 
@@ -114,6 +119,8 @@ class NotebookView : public QWidget {
     void turnToIndex(int index);
     void showTopWidget();
     void scrollTabsToTop();
+    void scrollTabIntoView(int row);
+    void moveCursor(int step);
     void scrollTabs(int rows);
     void announceTop();
     Part partAt(QPoint pos) const;
@@ -124,7 +131,7 @@ class NotebookView : public QWidget {
     void paintBackPages(QPainter& p, const Geometry& g) const;
     void paintPage(QPainter& p, const Geometry& g) const;
     void paintTabs(QPainter& p, const Geometry& g) const;
-    void paintTab(QPainter& p, const QRect& r, const Page& page, bool onTop) const;
+    void paintTab(QPainter& p, const QRect& r, const Page& page, bool onTop, bool cursor) const;
     void paintStatus(QPainter& p, const Geometry& g) const;
     void paintButton(QPainter& p, const QRect& r, Qt::ArrowType arrow, bool enabled,
                      bool pressed) const;
@@ -133,6 +140,7 @@ class NotebookView : public QWidget {
     quint32 top_ = 0;
     quint32 lastId_ = 0;
     int firstTabRow_ = 0; // first major tab in view when the column scrolls
+    quint32 cursor_ = 0;  // tab of the keyboard cursor; 0: the top page's tab
     QSize tabSize_;       // empty until set
     QColor pageBackground_{204, 204, 204};
     QColor tabBackground_{204, 204, 204};

@@ -1,0 +1,16 @@
+// The text views of the Component table: a table for the terminal and one
+// JSON object per entry.
+#pragma once
+
+#include <string>
+
+// Report texts are single bytes; each byte becomes the character of the
+// same number, written in UTF-8.
+std::string jsonString(const char* text);
+
+// The entry in slot with its stored fields and its page texts, which this
+// prepares, as one JSON object on one line.
+std::string jsonEntry(int slot);
+
+// All entries as a table with one row each, as their pages show them.
+std::string tableView();
