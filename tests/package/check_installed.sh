@@ -110,8 +110,17 @@ case " $programs " in *" quindle-report "*)
     cmp -s "$scratch/sample.dat" "$source/tests/package/sample-report.dat" ||
         fail "quindle-report changed the file it was given"
     [ -z "$(ls -A "$run")" ] || fail "quindle-report FILE left files behind: $(ls -A "$run")"
-    "$source/tests/package/check_sample_json.sh" "$scratch/report.json" ||
-        fail "quindle-report --json gives the wrong entries for the sample report"
+    # Two entries, sorted by tab label; the second block has no type line.
+    first=$(sed -n 1p "$scratch/report.json")
+    second=$(sed -n 2p "$scratch/report.json")
+    case $first in *'"slot":1,'*'"tab":"Base System"'*'"type":"N/A"'*) ;;
+        *) fail "quindle-report --json: the first entry is not Base System of type N/A: $first" ;;
+    esac
+    case $second in *'"slot":2,'*'"tab":"Support Files"'*'"id":" QX7KB55R"'*) ;;
+        *) fail "quindle-report --json: the second entry is not Support Files: $second" ;;
+    esac
+    [ "$(wc -l <"$scratch/report.json")" -eq 2 ] ||
+        fail "quindle-report --json: not one line for each of the two entries"
 
     # Without a file it runs syslevel as the program does: with nothing on
     # PATH, the one installed beside it.
