@@ -3,14 +3,15 @@
 # --install or the Debian package): exactly the expected files, each what
 # it should be, and the installed commands working from a scratch directory.
 #
-# Usage: check_installed.sh PREFIX LISTING SOURCE-DIR ICONS PROGRAM...
+# Usage: check_installed.sh PREFIX LISTING SOURCE-DIR BUILD-DIR ICONS PROGRAM...
 #   LISTING     file with the installed files, one a line, relative to PREFIX
 #   SOURCE-DIR  the project's source tree (for the fixture and the sources)
+#   BUILD-DIR   the build tree (for the test helper close_window)
 #   ICONS       yes when the icons are built, no otherwise
 #   PROGRAM     the executables that were built
 set -u
-prefix=$1 listing=$2 source=$3 icons=$4
-shift 4
+prefix=$1 listing=$2 source=$3 build=$4 icons=$5
+shift 5
 programs=$*
 dist=$source/dist
 icon_sizes="16 22 24 32 48 64 128 256"
@@ -22,7 +23,13 @@ fail() {
 }
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+quindle_pid=
+cleanup() {
+    [ -z "$quindle_pid" ] || kill "$quindle_pid" 2>/dev/null
+    command -v stop_xvfb >/dev/null 2>&1 && stop_xvfb
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
 
 # 1. Exactly the expected files.
 {
@@ -132,6 +139,59 @@ case " $programs " in *" quindle-report "*)
         fail "quindle-report did not find the syslevel installed beside it:
 $(cat "$scratch/own.out" "$scratch/own.err")"
     [ -z "$(ls -A "$run")" ] || fail "quindle-report left files behind: $(ls -A "$run")"
+    ;;
+esac
+
+case " $programs " in *" quindle "*)
+    # Without a display: one line that says so, a failure status, no crash,
+    # and the report command not run.
+    (cd "$run" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quindle") \
+        >"$scratch/nodisplay.out" 2>"$scratch/nodisplay.err"
+    status=$?
+    [ $status -ne 0 ] && [ $status -lt 128 ] ||
+        fail "quindle without a display exits with $status, not a failure of its own"
+    [ "$(wc -l <"$scratch/nodisplay.err")" -eq 1 ] ||
+        fail "quindle without a display does not say so in one line: $(cat "$scratch/nodisplay.err")"
+    [ -z "$(ls -A "$run")" ] || fail "quindle without a display left files behind: $(ls -A "$run")"
+
+    # On a virtual display, with nothing on PATH: the window comes up once
+    # the report of the syslevel beside the program has been read and deleted;
+    # closing it ends the program with status 0.
+    xvfb_helpers=$source/tests/e2e/xvfb.sh
+    if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 &&
+        command -v xdpyinfo >/dev/null 2>&1 && [ -x "$build/bin/close_window" ] &&
+        [ -f "$xvfb_helpers" ]; then
+        . "$xvfb_helpers"
+        if start_xvfb; then
+            (cd "$run" && exec env PATH=/nonexistent QT_QPA_PLATFORM=xcb "$prefix/bin/quindle") \
+                >"$scratch/quindle.out" 2>"$scratch/quindle.err" &
+            quindle_pid=$!
+            window=$(wait_for_window Quindle 60)
+            if [ -z "$window" ]; then
+                fail "the installed quindle shows no window: $(cat "$scratch/quindle.err")"
+            else
+                [ -z "$(ls -A "$run")" ] || fail "quindle left files behind: $(ls -A "$run")"
+                "$build/bin/close_window" "$window" || fail "could not ask the window to close"
+                # A program that does not end is stopped after a while.
+                (sleep 30 && kill "$quindle_pid") >/dev/null 2>&1 &
+                watchdog=$!
+                status=0
+                wait "$quindle_pid" || status=$?
+                kill "$watchdog" 2>/dev/null
+                [ "$status" = 0 ] || fail "quindle exits with $status after its window is closed"
+            fi
+            quindle_pid=
+            if grep -q -E 'syslevel|Could not' "$scratch/quindle.out" "$scratch/quindle.err"; then
+                fail "quindle did not read the report of the syslevel beside it:
+$(cat "$scratch/quindle.out" "$scratch/quindle.err")"
+            fi
+            stop_xvfb
+        else
+            fail "Xvfb does not start"
+        fi
+    else
+        echo "NOTE: no Xvfb, xdotool or close_window: the installed quindle is not run on a display"
+    fi
     ;;
 esac
 

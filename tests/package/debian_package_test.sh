@@ -92,7 +92,7 @@ done >"$work/listing"
 if grep -q '^/' "$work/listing"; then
     fail "the package installs outside /usr: $(grep '^/' "$work/listing")"
 fi
-"$source/tests/package/check_installed.sh" /usr "$work/listing" "$source" "$icons" $programs ||
+"$source/tests/package/check_installed.sh" /usr "$work/listing" "$source" "$build" "$icons" $programs ||
     failures=$((failures + 1))
 
 if command -v man >/dev/null 2>&1; then

@@ -16,4 +16,4 @@ if ! "$cmake" --install "$build" --prefix "$prefix" --component quindle >"$tree/
     exit 1
 fi
 (cd "$prefix" && find . ! -type d | sed 's|^\./||') >"$tree/listing"
-"$source/tests/package/check_installed.sh" "$prefix" "$tree/listing" "$source" "$@"
+"$source/tests/package/check_installed.sh" "$prefix" "$tree/listing" "$source" "$build" "$@"
