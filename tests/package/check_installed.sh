@@ -102,7 +102,7 @@ case " $programs " in *" syslevel "*)
     esac
     [ "$type" = "Type OS" ] || fail "syslevel's first block has '$type', not 'Type OS'"
     lines=$(wc -l <"$scratch/syslevel.out")
-    [ $((lines % 7)) -eq 0 ] && [ "$lines" -ge 7 ] ||
+    [ "$lines" -ge 7 ] && [ $((lines % 7)) -eq 0 ] ||
         fail "syslevel wrote $lines lines, not whole blocks of seven"
     ;;
 esac
@@ -161,6 +161,7 @@ case " $programs " in *" quindle "*)
     if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 &&
         command -v xdpyinfo >/dev/null 2>&1 && [ -x "$build/bin/close_window" ] &&
         [ -f "$xvfb_helpers" ]; then
+        # shellcheck source=../e2e/xvfb.sh
         . "$xvfb_helpers"
         if start_xvfb; then
             (cd "$run" && exec env PATH=/nonexistent QT_QPA_PLATFORM=xcb "$prefix/bin/quindle") \

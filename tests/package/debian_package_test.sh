@@ -15,7 +15,9 @@ skip() {
     exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-command -v dpkg >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1 || skip "dpkg is not installed"
+for tool in dpkg dpkg-deb dpkg-query; do
+    command -v $tool >/dev/null 2>&1 || skip "$tool (package dpkg) is not installed"
+done
 # CPack finds the libraries' packages with dpkg-shlibdeps, which needs file.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || skip "dpkg-shlibdeps (package dpkg-dev) is not installed"
 command -v file >/dev/null 2>&1 || skip "file (package file) is not installed"
@@ -51,7 +53,7 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/
     echo "FAIL: cpack -G DEB"
     exit 1
 fi
-deb=$(ls "$work"/out/quindle_*.deb 2>/dev/null | head -n 1)
+deb=$(find "$work/out" -maxdepth 1 -name 'quindle_*.deb' | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: cpack made no quindle_*.deb"; exit 1; }
 echo "built $(basename "$deb")"
 
@@ -92,6 +94,7 @@ done >"$work/listing"
 if grep -q '^/' "$work/listing"; then
     fail "the package installs outside /usr: $(grep '^/' "$work/listing")"
 fi
+# shellcheck disable=SC2086 # one argument per program
 "$source/tests/package/check_installed.sh" /usr "$work/listing" "$source" "$build" "$icons" $programs ||
     failures=$((failures + 1))
 

@@ -10,8 +10,8 @@ command -v desktop-file-validate >/dev/null 2>&1 ||
 
 status=0
 # desktop-file-validate also reports hints, which are advice, not faults.
-report=$(desktop-file-validate "$entry" 2>&1)
-if [ $? -ne 0 ] || printf '%s\n' "$report" | grep -q -E ': (error|warning): '; then
+if ! report=$(desktop-file-validate "$entry" 2>&1) ||
+    printf '%s\n' "$report" | grep -q -E ': (error|warning): '; then
     printf 'FAIL: desktop-file-validate:\n%s\n' "$report"
     status=1
 fi

@@ -36,7 +36,7 @@ $warnings"
         *) fail "$page.1: the NAME line does not read '$page \\- ...': $name_line" ;;
     esac
 
-    title=$(printf '%s' "$roff_name" | tr 'a-z' 'A-Z')
+    title=$(printf '%s' "$roff_name" | tr '[:lower:]' '[:upper:]')
     case $(head -n 1 "$file") in
         ".TH $title 1 "*) ;;
         *) fail "$page.1: .TH does not name $title in section 1" ;;
