@@ -164,14 +164,9 @@ bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
         sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
                 MPFROM2SHORT(lowBits(cx), lowBits(cy)));
     }
-    Window* again = findWindow(hwnd);
-    if (!again)
-        return false;
-    if (moved)
+    if (moved && findWindow(hwnd))
         sendMsg(hwnd, WM_MOVE);
-    if ((again = findWindow(hwnd)) == nullptr)
-        return false;
-    return true;
+    return findWindow(hwnd) != nullptr;
 }
 
 void showWindow(Window& w, bool show) {
