@@ -242,8 +242,9 @@ HWND createWindow(HWND parentHwnd, PCSZ className, PCSZ text, ULONG style, LONG 
 
 using namespace pm;
 
+// Names of the form "#n" belong to the predefined classes.
 BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowWords) {
-    if (!className || !*className || !proc)
+    if (!className || !*className || className[0] == '#' || !proc)
         return FALSE;
     registerClass(className, proc, classStyle, windowWords, nullptr);
     return TRUE;
