@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -72,8 +73,18 @@ void refresh(Window& w) {
         showText(w, s->label);
 }
 
+// Static text is dark blue unless a foreground is given or inherited, as the
+// platform's default colours have it.
+const QColor kStaticText(0, 0, 128);
+
 void applyLook(Window& w) {
     applyPresParams(w);
+    QColor colour;
+    if (!windowForeground(w.hwnd, colour)) {
+        QPalette palette = w.widget->palette();
+        palette.setColor(QPalette::WindowText, kStaticText);
+        w.widget->setPalette(palette);
+    }
     QColor background;
     // Without a background colour of its own or inherited, the control
     // shows its parent through.
