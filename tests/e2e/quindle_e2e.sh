@@ -86,16 +86,21 @@ import -window root "$blank"
 
 case $case_name in
 wait-dialog)
-    start_quindle one.txt 3
+    start_quindle one.txt 4
     # While the command sleeps, the wait dialog must stand drawn on the screen.
-    sleep 1.5
+    dialog=
+    for _ in $(seq 1 60); do
+        dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+        [ -n "$dialog" ] && break
+        sleep 0.05
+    done
+    sleep 0.5
     import -window root "$artefacts/during-command.png"
     kill -0 "$pid" 2>/dev/null || fail "quindle ended early"
     [ -z "$(xdotool search --onlyvisible --name '^Quindle$' 2>/dev/null)" ] ||
         fail "the main window is shown before the command has ended"
     changed=$(differing_pixels "$blank" "$artefacts/during-command.png")
     [ "${changed:-0}" -gt 2000 ] || fail "nothing drawn while the command runs ($changed pixels)"
-    dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
     if [ -n "$dialog" ]; then
         read -r dx dy dw dh < <(window_geometry "$dialog")
         echo "wait dialog at $dx,$dy ${dw}x$dh"
@@ -113,8 +118,9 @@ wait-dialog)
     [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
     sleep 0.5
     import -window root "$artefacts/after-command.png"
-    [ -z "$(xdotool search --onlyvisible --name '^Please wait$' 2>/dev/null)" ] ||
+    if [ -n "$dialog" ] && xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; then
         fail "the wait dialog is still shown"
+    fi
     expect_frame_geometry "$frame"
     expect_report_gone
     close_and_expect_zero "$frame"
