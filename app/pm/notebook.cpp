@@ -123,7 +123,10 @@ QColor notebookColour(MPARAM mp1, bool isIndex) {
 MRESULT onSetColours(Window& w, MPARAM mp1, MPARAM mp2) {
     NotebookView* view = viewOf(w);
     const ULONG kind = LONGFROMMP(mp2);
-    const bool isIndex = kind % 2 == 1; // the ...INDEX kinds are the odd ones
+    const bool isIndex =
+        kind == BKA_BACKGROUNDPAGECOLORINDEX || kind == BKA_BACKGROUNDMAJORCOLORINDEX ||
+        kind == BKA_BACKGROUNDMINORCOLORINDEX || kind == BKA_FOREGROUNDMAJORCOLORINDEX ||
+        kind == BKA_FOREGROUNDMINORCOLORINDEX;
     const QColor colour = notebookColour(mp1, isIndex);
     if (!colour.isValid())
         return MRFROMLONG(FALSE);
