@@ -3,9 +3,11 @@
 #include "report.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,9 +59,24 @@ void restorePath(const std::optional<std::string>& path) {
         unsetenv("PATH");
 }
 
+// A link, FIFO or device under the report file's name would make the
+// shell's redirection write through to what it points at, or block. The
+// reader deletes the report file at the end in any case, so such a file is
+// removed first and the command writes a fresh regular file. A directory
+// or a regular file is left to the shell as it is.
+void removeSpecialReportFile() {
+    struct stat st;
+    if (lstat(kReportFileName, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return;
+    if (unlink(kReportFileName) == 0)
+        std::fprintf(stderr, "%s was not a regular file; removed it before the report.\n",
+                     kReportFileName);
+}
+
 } // namespace
 
 void runReportCommand() {
+    removeSpecialReportFile();
     std::string dir = executableDirectory();
     // A directory holding a colon cannot stand in PATH as one entry.
     if (dir.empty() || dir.find(':') != std::string::npos) {

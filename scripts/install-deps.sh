@@ -11,6 +11,7 @@ packages="
   fonts-urw-base35 fontconfig
   xvfb xauth x11-utils xdotool imagemagick
   valgrind
+  desktop-file-utils lintian dpkg-dev file man-db groff-base
 "
 
 missing=""

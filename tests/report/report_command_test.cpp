@@ -117,3 +117,31 @@ TEST_F(ReportCommand, WritesTheReportFileInTheCurrentDirectory) {
 }
 
 } // namespace
+
+namespace {
+
+// What stands under the report file's name before the command runs must
+// not be written through: a link's target keeps its bytes, a FIFO does not
+// block the command.
+class ReportCommandSpecialFile : public ReportCommand {};
+
+TEST_F(ReportCommandSpecialFile, LinkTargetIsLeftUnchanged) {
+    std::string target = userDir.file("precious.txt");
+    writeFile(target, "the user's own text\n");
+    ASSERT_EQ(symlink(target.c_str(), workDir.file(kReportFileName).c_str()), 0);
+    Captured probe = run({"PATH=/nonexistent"});
+    EXPECT_EQ(readFile(target), "the user's own text\n");
+    struct stat st;
+    ASSERT_EQ(lstat(workDir.file(kReportFileName).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
+    EXPECT_EQ(probe.err, "syslevel.dat was not a regular file; removed it before the report.\n");
+}
+
+TEST_F(ReportCommandSpecialFile, FifoDoesNotBlockTheCommand) {
+    ASSERT_EQ(mkfifo(workDir.file(kReportFileName).c_str(), 0600), 0);
+    run({"PATH=/nonexistent"});
+    EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
+}
+
+} // namespace
