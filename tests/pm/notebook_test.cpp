@@ -123,6 +123,24 @@ TEST_F(Notebook, EveryInsertionOrderPutsThePageWhereItSays) {
     EXPECT_EQ(forward(), (std::vector<ULONG>{c, a, e, b}));
 }
 
+TEST_F(Notebook, DirectChildrenAreOnlyThePageWindows) {
+    std::vector<HWND> children;
+    auto enumerate = [&] {
+        children.clear();
+        HENUM e = WinBeginEnumWindows(book);
+        for (HWND h; (h = WinGetNextWindow(e)) != NULLHANDLE;)
+            children.push_back(h);
+        WinEndEnumWindows(e);
+    };
+    enumerate();
+    EXPECT_TRUE(children.empty()) << "the view's own parts are not windows";
+    const HWND page = loadPage();
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(insert(BKA_LAST)), MPFROMHWND(page));
+    enumerate();
+    EXPECT_EQ(children, (std::vector<HWND>{page}));
+    EXPECT_EQ(WinQueryWindow(page, QW_PARENT), book);
+}
+
 TEST_F(Notebook, AboutPagesInFrontOfComponentPagesOpenOnTheFirst) {
     // The program's own sequence: components behind, then two pages in front.
     std::vector<ULONG> components;
