@@ -52,10 +52,13 @@ void activate(Window& w) {
             return;
         top = parent;
     }
-    if (top->widget) {
+    if (!top->widget)
+        return;
+    // The offscreen platform has no stacking of its own and says so on
+    // standard error; there is nothing to raise there.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         top->widget->raise();
-        top->widget->activateWindow();
-    }
+    top->widget->activateWindow();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -117,6 +119,16 @@ QPalette platformPalette() {
     return p;
 }
 
+// Message times are milliseconds since the layer started.
+QElapsedTimer& sinceStart() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
+}
+
 bool matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
     if (filter && m.hwnd != filter)
         return false;
@@ -214,6 +226,11 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     m.msg = msg;
     m.mp1 = mp1;
     m.mp2 = mp2;
+    m.time = static_cast<ULONG>(sinceStart().elapsed());
+    if (application) {
+        const QPoint pointer = QCursor::pos();
+        m.ptl = POINTL{pointer.x(), screenHeight() - 1 - pointer.y()};
+    }
     queue.push_back(m);
     wakeLoop();
     return TRUE;

@@ -36,11 +36,7 @@ void notifyPageSelected(HWND hwnd, quint32 previous, quint32 current) {
     Window* w = findWindow(hwnd);
     if (!w || !w->owner)
         return;
-    struct PageSelect {
-        HWND hwndBook;
-        ULONG ulPageIdCur;
-        ULONG ulPageIdNew;
-    } notify{hwnd, previous, current};
+    PAGESELECTNOTIFY notify{hwnd, previous, current};
     sendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), BKN_PAGESELECTED),
             &notify);
 }
@@ -113,6 +109,17 @@ MRESULT onQueryPageId(Window& w, MPARAM mp1, MPARAM mp2) {
     default:
         return MRFROMLONG(0);
     }
+}
+
+MRESULT onQueryPageStyle(Window& w, MPARAM mp1) {
+    NotebookView* view = viewOf(w);
+    const quint32 page = LONGFROMMP(mp1);
+    if (!view->pageIds().contains(page))
+        return MRFROMLONG(0);
+    USHORT style = view->isMajor(page) ? BKA_MAJOR : 0;
+    if (view->statusTextOn(page))
+        style |= BKA_STATUSTEXTON;
+    return MRFROMSHORT(style);
 }
 
 QColor notebookColour(MPARAM mp1, bool isIndex) {
@@ -214,6 +221,8 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(static_cast<ULONG>(view->pageCount()));
     case BKM_QUERYPAGEID:
         return onQueryPageId(*w, mp1, mp2);
+    case BKM_QUERYPAGESTYLE:
+        return onQueryPageStyle(*w, mp1);
     case BKM_SETNOTEBOOKCOLORS:
         return onSetColours(*w, mp1, mp2);
     default:
