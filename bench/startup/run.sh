@@ -1,0 +1,67 @@
+#!/bin/bash
+# Start-up benchmark: wall time from launch until the window is shown, and
+# peak memory, of quindle (33-component report) and of a bare Qt window of
+# the same size, side by side in one virtual X server.
+# Usage: bench/startup/run.sh BUILD-DIR [ROUNDS]
+set -eu
+build=${1:-build/default}
+rounds=${2:-5}
+bin=$(cd "$build/bin" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures=$here/../../tests/fixtures/app
+. "$here/../../tests/e2e/xvfb.sh"
+
+for tool in quindle bare_window close_window; do
+    [ -x "$bin/$tool" ] || { echo "startup bench: $bin/$tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/quindle-bench-XXXXXX)
+start_xvfb
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Runs one program until its window named $1 is visible; prints
+# "milliseconds peak-kilobytes".
+measure() {
+    local name=$1
+    shift
+    local started shown window
+    started=$(now_ms)
+    (cd "$work" && exec /usr/bin/time -v -o "$work/time.txt" "$@") >/dev/null 2>&1 &
+    local pid=$!
+    window=
+    for _ in $(seq 1 3000); do
+        window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.005
+    done
+    shown=$(now_ms)
+    [ -n "$window" ] || { echo "startup bench: no window $name" >&2; kill "$pid"; exit 1; }
+    sleep 0.3
+    "$bin/close_window" "$window"
+    if [ "$(wait_for_exit "$pid" 10)" != 0 ] && [ "$name" = Quindle ]; then
+        echo "startup bench: quindle did not end cleanly" >&2
+    fi
+    echo "$((shown - started)) $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
+}
+
+export PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/many.txt"
+q_times=() b_times=() q_mem=0 b_mem=0
+for round in $(seq 1 "$rounds"); do
+    read -r t m < <(measure Bare "$bin/bare_window")
+    b_times+=("$t")
+    [ "$m" -gt "$b_mem" ] && b_mem=$m
+    read -r t m < <(measure Quindle "$bin/quindle")
+    q_times+=("$t")
+    [ "$m" -gt "$q_mem" ] && q_mem=$m
+    echo "round $round: bare ${b_times[-1]} ms, quindle ${q_times[-1]} ms"
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+b_med=$(median "${b_times[@]}")
+q_med=$(median "${q_times[@]}")
+awk -v qt="$q_med" -v bt="$b_med" -v qm="$q_mem" -v bm="$b_mem" 'BEGIN {
+    printf "start-up to shown (median): quindle %d ms, bare window %d ms, ratio %.2f (target <= 1.5)\n", qt, bt, qt / bt
+    printf "peak memory (max RSS):      quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.3)\n", qm, bm, qm / bm
+}'

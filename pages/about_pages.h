@@ -1,0 +1,12 @@
+// The two fixed pages in front of the component pages.
+#pragma once
+
+#include "pm.h"
+
+inline constexpr ULONG kAboutMakerDlg = 1018;
+inline constexpr ULONG kAboutProgramDlg = 1020;
+
+// Each inserts its page in front of all pages present and turns to it.
+// Both give 0.
+ULONG insertAboutMakerPage();
+ULONG insertAboutProgramPage();

@@ -1,0 +1,70 @@
+#include "component_page.h"
+
+#include "report.h"
+#include "shell.h"
+
+namespace {
+
+struct Field {
+    ULONG id;
+    USHORT limit;
+    const char* text;
+};
+
+// In the order the limits and then the texts are set.
+const Field kFields[] = {
+    {kFilenameField, 125, filenameText},      {kTypeField, 3, typeText},
+    {kCurrentCsdField, 8, currentCsdText},    {kPriorCsdField, 8, priorCsdText},
+    {kComponentIdField, 10, componentIdText}, {kVersionField, 4, versionText},
+};
+
+void setTextLimits(HWND page) {
+    for (const Field& field : kFields)
+        WinSendDlgItemMsg(page, field.id, EM_SETTEXTLIMIT, MPFROMSHORT(field.limit), nullptr);
+}
+
+void setPageColours(HWND page) {
+    LONG background = CLR_PALEGRAY;
+    WinSetPresParam(page, PP_BACKGROUNDCOLORINDEX, sizeof background, &background);
+    LONG foreground = CLR_DARKBLUE;
+    WinSetPresParam(page, PP_FOREGROUNDCOLORINDEX, sizeof foreground, &foreground);
+}
+
+void setFieldTexts(HWND page) {
+    for (const Field& field : kFields)
+        WinSetDlgItemText(page, field.id, field.text);
+}
+
+MRESULT initPage(HWND page, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    setTextLimits(page);
+    setPageColours(page);
+    setFieldTexts(page);
+    return WinDefDlgProc(page, msg, mp1, mp2);
+}
+
+} // namespace
+
+MRESULT componentPageProc(HWND page, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        return initPage(page, msg, mp1, mp2);
+    case WM_COMMAND:
+        return MRFROMLONG(0);
+    default:
+        return WinDefDlgProc(page, msg, mp1, mp2);
+    }
+}
+
+ULONG insertComponentPage() {
+    HWND page =
+        WinLoadDlg(notebook, notebook, componentPageProc, NULLHANDLE, kComponentPageDlg, nullptr);
+    MRESULT pageId = WinSendMsg(notebook, BKM_INSERTPAGE, nullptr,
+                                MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON, BKA_LAST));
+    WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, pageId, MPFROMHWND(page));
+    WinSendMsg(notebook, BKM_SETSTATUSLINETEXT, pageId, MPFROMP(nameText));
+    WinSendMsg(notebook, BKM_SETDIMENSIONS, MPFROM2SHORT(kTabWidth, kTabHeight),
+               MPFROMSHORT(BKA_MAJORTAB));
+    WinSendMsg(notebook, BKM_SETTABTEXT, pageId, MPFROMP(tabText));
+    WinSendMsg(notebook, BKM_TURNTOPAGE, pageId, nullptr);
+    return 0;
+}

@@ -1,0 +1,261 @@
+// The whole start-up in process: the notebook it builds from a report, the
+// state it leaves behind, and the loop that ends on Close.
+#include "client.h"
+#include "component_page.h"
+#include "notebook_query.h"
+#include "program_env.h"
+#include "report.h"
+#include "shell.h"
+#include "startup.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr ULONG kPumpDone = WM_USER + 77;
+
+struct PageExpectation {
+    std::string tab, status, filename, componentId, version, type, currentCsd, priorCsd;
+};
+
+std::vector<PageExpectation> readExpectations(const std::string& path) {
+    std::vector<PageExpectation> pages;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cols;
+        std::stringstream row(line);
+        for (std::string col; std::getline(row, col, '\t');)
+            cols.push_back(col);
+        cols.resize(8);
+        pages.push_back({cols[0], cols[1], cols[2], cols[3], cols[4], cols[5], cols[6], cols[7]});
+    }
+    return pages;
+}
+
+class Startup : public ProgramEnv {
+  protected:
+    void start(const std::string& report) {
+        useReport(report);
+        ASSERT_TRUE(startUp(&queue, &frame));
+        client = WinWindowFromID(frame, FID_CLIENT);
+    }
+
+    // Dispatches what is queued now, then comes back.
+    void pump() {
+        WinPostMsg(client, kPumpDone, nullptr, nullptr);
+        QMSG msg;
+        while (WinGetMsg(anchorBlock, &msg, NULLHANDLE, 0, 0) && msg.msg != kPumpDone)
+            WinDispatchMsg(anchorBlock, &msg);
+    }
+
+    void TearDown() override {
+        if (frame != NULLHANDLE) {
+            WinPostMsg(client, WM_CLOSE, nullptr, nullptr);
+            EXPECT_EQ(runUntilClosed(queue, frame), 0);
+        }
+        ProgramEnv::TearDown();
+    }
+
+    void expectAboutPages(const std::vector<ULONG>& pages) {
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_EQ(tabText(notebook, pages[0]), "About Quindle");
+        EXPECT_EQ(statusText(notebook, pages[0]), "About Quindle");
+        EXPECT_EQ(tabText(notebook, pages[1]), "About Birchgate");
+        EXPECT_EQ(statusText(notebook, pages[1]), "About Birchgate Software");
+        EXPECT_EQ(topPage(notebook), pages[0]) << "the notebook opens on the about-program page";
+    }
+
+    void expectComponentPage(ULONG page, const PageExpectation& want) {
+        SCOPED_TRACE(want.status);
+        EXPECT_EQ(tabText(notebook, page), want.tab);
+        EXPECT_EQ(statusText(notebook, page), want.status);
+        HWND dlg = pageWindow(notebook, page);
+        ASSERT_NE(dlg, NULLHANDLE);
+        EXPECT_EQ(itemText(dlg, kFilenameField), want.filename);
+        EXPECT_EQ(itemText(dlg, kComponentIdField), want.componentId);
+        EXPECT_EQ(itemText(dlg, kVersionField), want.version);
+        EXPECT_EQ(itemText(dlg, kTypeField), want.type);
+        EXPECT_EQ(itemText(dlg, kCurrentCsdField), want.currentCsd);
+        EXPECT_EQ(itemText(dlg, kPriorCsdField), want.priorCsd);
+    }
+
+    std::pair<USHORT, USHORT> defaultTabSize() {
+        HWND fresh = WinCreateWindow(HWND_OBJECT, WC_NOTEBOOK, "", 0, 0, 0, 100, 100, NULLHANDLE,
+                                     HWND_TOP, 1, nullptr, nullptr);
+        auto size = tabSize(fresh);
+        WinDestroyWindow(fresh);
+        return size;
+    }
+
+    HMQ queue = NULLHANDLE;
+    HWND frame = NULLHANDLE;
+    HWND client = NULLHANDLE;
+};
+
+TEST_F(Startup, EmptyReportLeavesOnlyTheAboutPagesWithDefaultTabs) {
+    start("empty.txt");
+    std::vector<ULONG> pages = pageIds(notebook);
+    EXPECT_EQ(pages.size(), 2u);
+    expectAboutPages(pages);
+    auto fresh = defaultTabSize();
+    ASSERT_NE(fresh, std::make_pair(kTabWidth, kTabHeight));
+    EXPECT_EQ(tabSize(notebook), fresh);
+}
+
+TEST_F(Startup, CommandWithoutOutputLeavesOnlyTheAboutPages) {
+    start("");
+    EXPECT_EQ(pageIds(notebook).size(), 2u);
+    EXPECT_FALSE(reportFileExists());
+}
+
+TEST_F(Startup, OneComponentStandsBehindTheAboutPages) {
+    start("one.txt");
+    std::vector<ULONG> pages = pageIds(notebook);
+    ASSERT_EQ(pages.size(), 3u);
+    expectAboutPages(pages);
+    expectComponentPage(pages[2],
+                        {"Support Files", "Widget Runtime Support Files", "D:\\TOOLS\\WIDGET.LVL",
+                         " QX7KB55R", " 7.2", " 2", " WR_725A", " WR_720A"});
+    EXPECT_EQ(tabSize(notebook), std::make_pair(kTabWidth, kTabHeight));
+}
+
+TEST_F(Startup, ThirtyThreeComponentsStandInTabLabelOrder) {
+    start("many.txt");
+    std::vector<PageExpectation> want = readExpectations(fixture("many.expected"));
+    ASSERT_EQ(want.size(), 33u);
+    std::vector<ULONG> pages = pageIds(notebook);
+    ASSERT_EQ(pages.size(), 35u);
+    expectAboutPages(pages);
+    for (size_t i = 0; i < want.size(); ++i)
+        expectComponentPage(pages[i + 2], want[i]);
+    EXPECT_EQ(tabSize(notebook), std::make_pair(kTabWidth, kTabHeight));
+}
+
+TEST_F(Startup, LeavesTheFinishedWindowAndNoWaitFeedback) {
+    start("one.txt");
+    EXPECT_FALSE(WinIsWindow(anchorBlock, waitDialog)) << "the wait dialog is destroyed";
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    EXPECT_FALSE(reportFileExists());
+
+    SWP pos{};
+    WinQueryWindowPos(frame, &pos);
+    EXPECT_EQ(pos.x, 68);
+    EXPECT_EQ(pos.y, 40);
+    EXPECT_EQ(pos.cx, 428);
+    EXPECT_EQ(pos.cy, 370);
+    EXPECT_TRUE(WinIsWindowVisible(frame));
+    char title[32] = {};
+    WinQueryWindowText(frame, sizeof title, title);
+    EXPECT_STREQ(title, "Quindle");
+
+    char className[32] = {};
+    WinQueryClassName(client, sizeof className, className);
+    EXPECT_STREQ(className, "MyClass");
+    EXPECT_EQ(WinQueryWindow(notebook, QW_PARENT), client);
+    EXPECT_EQ(WinQueryWindowUShort(notebook, QWS_ID), kNotebookId);
+    EXPECT_TRUE(WinIsWindowVisible(notebook));
+    WinQueryWindowPos(notebook, &pos);
+    EXPECT_EQ(pos.x, 0);
+    EXPECT_EQ(pos.y, 0);
+    EXPECT_EQ(pos.cx, 428);
+    EXPECT_EQ(pos.cy, 352);
+    WinQueryWindowText(notebook, sizeof title, title);
+    EXPECT_STREQ(title, "Quindle");
+    EXPECT_EQ(WinQueryWindowULong(notebook, QWL_STYLE) & 0xFFFF,
+              BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_SPIRALBIND | BKS_STATUSTEXTCENTER);
+
+    char font[32] = {};
+    WinQueryPresParam(notebook, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT);
+    EXPECT_STREQ(font, "8.Tms Rmn");
+    LONG colour = 0;
+    WinQueryPresParam(notebook, PP_FOREGROUNDCOLORINDEX, 0, nullptr, sizeof colour, &colour,
+                      QPF_NOINHERIT);
+    EXPECT_EQ(colour, CLR_BLACK);
+}
+
+TEST_F(Startup, EnterAndEscapeLeaveEveryKindOfPageInPlace) {
+    start("one.txt");
+    std::vector<ULONG> pages = pageIds(notebook);
+    ASSERT_EQ(pages.size(), 3u);
+    for (ULONG page : pages) {
+        SCOPED_TRACE(tabText(notebook, page));
+        WinSendMsg(notebook, BKM_TURNTOPAGE, MPFROMLONG(page), nullptr);
+        pump();
+        HWND dlg = pageWindow(notebook, page);
+        ASSERT_TRUE(WinIsWindowVisible(dlg));
+        for (USHORT key : {VK_NEWLINE, VK_ENTER, VK_ESC}) {
+            WinSendMsg(dlg, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, key));
+            WinSendMsg(dlg, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_KEYUP), MPFROM2SHORT(0, key));
+        }
+        for (USHORT command : {DID_OK, DID_CANCEL})
+            EXPECT_EQ(LONGFROMMR(WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(command),
+                                            MPFROM2SHORT(CMDSRC_OTHER, FALSE))),
+                      0u);
+        pump();
+        EXPECT_TRUE(WinIsWindow(anchorBlock, dlg));
+        EXPECT_TRUE(WinIsWindowVisible(dlg));
+        EXPECT_EQ(topPage(notebook), page);
+        EXPECT_EQ(pageIds(notebook).size(), 3u);
+    }
+}
+
+TEST_F(Startup, ComponentFieldsAreReadOnlyButSelectable) {
+    start("one.txt");
+    HWND dlg = pageWindow(notebook, pageIds(notebook).at(2));
+    for (ULONG id : {kFilenameField, kTypeField, kCurrentCsdField, kPriorCsdField,
+                     kComponentIdField, kVersionField}) {
+        SCOPED_TRACE(id);
+        HWND field = WinWindowFromID(dlg, id);
+        EXPECT_TRUE(LONGFROMMR(WinSendMsg(field, EM_QUERYREADONLY, nullptr, nullptr)));
+        WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(0, 3), nullptr);
+        MRESULT sel = WinSendMsg(field, EM_QUERYSEL, nullptr, nullptr);
+        EXPECT_EQ(SHORT1FROMMR(sel), 0);
+        EXPECT_EQ(SHORT2FROMMR(sel), 3);
+    }
+}
+
+TEST_F(Startup, ComponentFieldsTakeTheirTextLimits) {
+    start("one.txt");
+    HWND dlg = pageWindow(notebook, pageIds(notebook).at(2));
+    struct {
+        ULONG id;
+        ULONG limit;
+    } limits[] = {{kFilenameField, 125}, {kTypeField, 3},         {kCurrentCsdField, 8},
+                  {kPriorCsdField, 8},   {kComponentIdField, 10}, {kVersionField, 4}};
+    for (auto [id, limit] : limits)
+        EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, id, EM_QUERYTEXTLIMIT, nullptr, nullptr)),
+                  limit)
+            << id;
+}
+
+TEST_F(Startup, CloseFromTheSystemMenuEndsTheLoopWithZero) {
+    start("empty.txt");
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    EXPECT_EQ(runUntilClosed(queue, frame), 0);
+    frame = NULLHANDLE;
+}
+
+BOOL refuseClass(HAB, PCSZ, PFNWP, ULONG, ULONG) {
+    return FALSE;
+}
+
+class RefusedClass : public ProgramEnv {
+  protected:
+    void TearDown() override {
+        registerClass = WinRegisterClass;
+        ProgramEnv::TearDown();
+    }
+};
+
+TEST_F(RefusedClass, EndsWithOneBeforeAnythingIsShownOrRun) {
+    useReport("one.txt");
+    registerClass = refuseClass;
+    EXPECT_EQ(quindleMain(), 1);
+    EXPECT_EQ(waitDialog, NULLHANDLE);
+    EXPECT_NE(WinQueryPointer(HWND_DESKTOP), WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+    EXPECT_FALSE(reportFileExists()) << "the report command must not have run";
+    EXPECT_EQ(componentCount, 0);
+}
+
+} // namespace

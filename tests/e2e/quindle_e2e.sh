@@ -1,0 +1,172 @@
+#!/bin/bash
+# End-to-end test of the quindle executable in a virtual X server, driven
+# with xdotool and photographed with ImageMagick.
+# Usage: quindle_e2e.sh BIN-DIR FIXTURE-DIR ARTEFACT-DIR CASE
+# CASE: wait-dialog | pages | alt-f4
+set -u
+bin=$1
+fixtures=$2
+artefacts=$3/$4
+case_name=$4
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb.sh"
+
+mkdir -p "$artefacts"
+rm -f "$artefacts"/*.png
+work=$(mktemp -d /tmp/quindle-e2e-XXXXXX)
+failures=0
+pid=
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Number of pixels in which two images differ.
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
+# Number of colours in a region WxH+X+Y of an image.
+colours_in() {
+    convert "$1" -crop "$2" +repage -format %k info:
+}
+
+start_quindle() {
+    (cd "$work" && exec env PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/$1" \
+        QUINDLE_TEST_DELAY="${2:-}" "$bin/quindle") >"$artefacts/stdout.txt" \
+        2>"$artefacts/stderr.txt" &
+    pid=$!
+}
+
+expect_frame_geometry() {
+    read -r x y w h < <(window_geometry "$1")
+    screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
+    # 68, 40 from the lower-left corner of the screen, 428 x 370.
+    [ "$x" = 68 ] || fail "frame x is $x, not 68"
+    [ "$((screen_h - y - h))" = 40 ] || fail "frame bottom is $((screen_h - y - h)), not 40"
+    [ "$w" = 428 ] || fail "frame width is $w, not 428"
+    [ "$h" = 370 ] || fail "frame height is $h, not 370"
+}
+
+close_and_expect_zero() {
+    "$bin/close_window" "$1" || fail "could not send the close request"
+    status=$(wait_for_exit "$pid" 10)
+    pid=
+    [ "$status" = 0 ] || fail "exit status $status after Close, not 0"
+}
+
+expect_report_gone() {
+    if [ -e "$work/syslevel.dat" ] || [ -e "$work/SYSLEVEL.DAT" ]; then
+        fail "the report file is still there"
+    fi
+}
+
+start_xvfb || { echo "FAIL: no X server"; exit 1; }
+blank="$work/blank.png"
+import -window root "$blank"
+
+case $case_name in
+wait-dialog)
+    start_quindle one.txt 3
+    # While the command sleeps, the wait dialog must stand drawn on the screen.
+    sleep 1.5
+    import -window root "$artefacts/during-command.png"
+    kill -0 "$pid" 2>/dev/null || fail "quindle ended early"
+    [ -z "$(xdotool search --onlyvisible --name '^Quindle$' 2>/dev/null)" ] ||
+        fail "the main window is shown before the command has ended"
+    changed=$(differing_pixels "$blank" "$artefacts/during-command.png")
+    [ "${changed:-0}" -gt 2000 ] || fail "nothing drawn while the command runs ($changed pixels)"
+    dialog=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | head -n 1)
+    if [ -n "$dialog" ]; then
+        read -r dx dy dw dh < <(window_geometry "$dialog")
+        echo "wait dialog at $dx,$dy ${dw}x$dh"
+        import -window "$dialog" "$artefacts/wait-dialog.png"
+        colours=$(colours_in "$artefacts/during-command.png" "${dw}x${dh}+${dx}+${dy}")
+        [ "$colours" -ge 3 ] || fail "the wait dialog is blank ($colours colours)"
+    else
+        fail "no visible window while the command runs"
+    fi
+
+    frame=$(wait_for_window Quindle 20)
+    [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
+    sleep 0.5
+    import -window root "$artefacts/after-command.png"
+    [ -z "$(xdotool search --onlyvisible --name '^Please wait$' 2>/dev/null)" ] ||
+        fail "the wait dialog is still shown"
+    expect_frame_geometry "$frame"
+    expect_report_gone
+    close_and_expect_zero "$frame"
+    ;;
+pages)
+    start_quindle many.txt
+    frame=$(wait_for_window Quindle 20)
+    [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
+    sleep 0.5
+    expect_frame_geometry "$frame"
+    expect_report_gone
+    shoot_window "$frame" "$artefacts/page-1.png"
+
+    # Turning with the keyboard.
+    xdotool windowfocus --sync "$frame" 2>/dev/null || true
+    xdotool key Page_Down
+    sleep 0.3
+    shoot_window "$frame" "$artefacts/page-2-key.png"
+    [ "$(differing_pixels "$artefacts/page-1.png" "$artefacts/page-2-key.png")" -gt 100 ] ||
+        fail "Page_Down did not turn the page"
+
+    # Enter and Escape leave the page in place.
+    xdotool key Return
+    sleep 0.2
+    xdotool key Escape
+    sleep 0.3
+    shoot_window "$frame" "$artefacts/page-2-after-keys.png"
+    [ "$(differing_pixels "$artefacts/page-2-key.png" "$artefacts/page-2-after-keys.png")" -lt 50 ] ||
+        fail "Enter or Escape changed the page"
+    kill -0 "$pid" 2>/dev/null || fail "Enter or Escape ended the program"
+
+    # Turning back with the page button, then on with a tab.
+    . "$here/layout.sh"
+    xdotool mousemove --window "$frame" $back_button click 1
+    sleep 0.3
+    shoot_window "$frame" "$artefacts/page-1-button.png"
+    [ "$(differing_pixels "$artefacts/page-1.png" "$artefacts/page-1-button.png")" -lt 50 ] ||
+        fail "the back page button did not turn back to the first page"
+    xdotool mousemove --window "$frame" $second_tab click 1
+    sleep 0.3
+    shoot_window "$frame" "$artefacts/page-2-tab.png"
+    [ "$(differing_pixels "$artefacts/page-2-key.png" "$artefacts/page-2-tab.png")" -lt 50 ] ||
+        fail "the second tab did not turn to the second page"
+    xdotool mousemove --window "$frame" $third_tab click 1
+    sleep 0.3
+    shoot_window "$frame" "$artefacts/page-3-tab.png"
+    [ "$(differing_pixels "$artefacts/page-2-tab.png" "$artefacts/page-3-tab.png")" -gt 100 ] ||
+        fail "the third tab did not turn the page"
+    close_and_expect_zero "$frame"
+    ;;
+alt-f4)
+    start_quindle one.txt
+    frame=$(wait_for_window Quindle 20)
+    [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
+    xdotool windowfocus --sync "$frame" 2>/dev/null || true
+    xdotool key alt+F4
+    status=$(wait_for_exit "$pid" 10)
+    pid=
+    [ "$status" = 0 ] || fail "exit status $status after Alt+F4, not 0"
+    expect_report_gone
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+
+[ $failures = 0 ] && echo "PASS: $case_name"
+exit $((failures > 0))

@@ -1,0 +1,68 @@
+# Shell functions for running Quindle on a virtual X display; sourced by the
+# end-to-end tests, the start-up benchmark and `make run` without a display.
+
+# Starts Xvfb on a display number of its own choosing and exports DISPLAY.
+start_xvfb() {
+    _xvfb_fd_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3>"$_xvfb_fd_file" \
+        >/dev/null 2>&1 &
+    XVFB_PID=$!
+    _i=0
+    while [ ! -s "$_xvfb_fd_file" ]; do
+        _i=$((_i + 1))
+        if [ $_i -gt 200 ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            echo "Xvfb did not start" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+    DISPLAY=:$(head -n 1 "$_xvfb_fd_file")
+    export DISPLAY
+    rm -f "$_xvfb_fd_file"
+    _i=0
+    until xdpyinfo >/dev/null 2>&1; do
+        _i=$((_i + 1))
+        [ $_i -gt 100 ] && return 1
+        sleep 0.05
+    done
+}
+
+stop_xvfb() {
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=
+    fi
+}
+
+# Waits up to $2 seconds (default 20) for a visible window named exactly $1
+# and prints its id.
+wait_for_window() {
+    timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# Prints "x y width height" of a window, from the top-left of the screen.
+window_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# Saves the window $1 as the PNG file $2.
+shoot_window() {
+    import -window "$1" "$2"
+}
+
+# Waits up to $2 seconds for child process $1 to end and prints its exit
+# status; a process that does not end is terminated (status 143).
+wait_for_exit() {
+    (sleep "$2" && kill "$1") >/dev/null 2>&1 &
+    _watch=$!
+    _status=0
+    wait "$1" || _status=$?
+    kill "$_watch" 2>/dev/null || true
+    echo "$_status"
+}

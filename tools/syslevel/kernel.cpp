@@ -1,0 +1,98 @@
+#include "sources.h"
+
+#include <algorithm>
+#include <sys/utsname.h>
+
+namespace syslevel {
+
+static bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int compareVersions(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            auto startA = i, startB = j;
+            while (startA < a.size() && a[startA] == '0')
+                ++startA;
+            while (startB < b.size() && b[startB] == '0')
+                ++startB;
+            i = startA;
+            j = startB;
+            while (i < a.size() && isDigit(a[i]))
+                ++i;
+            while (j < b.size() && isDigit(b[j]))
+                ++j;
+            if (i - startA != j - startB)
+                return i - startA < j - startB ? -1 : 1;
+            if (int c = a.substr(startA, i - startA).compare(b.substr(startB, j - startB)))
+                return c < 0 ? -1 : 1;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+// Releases with an image in /boot or modules in /lib/modules, oldest first.
+static std::vector<std::string> installedKernels(const Root& root) {
+    std::vector<std::string> releases;
+    for (auto& name : root.list("/boot"))
+        if (name.starts_with("vmlinuz-") && name.size() > 8)
+            releases.push_back(name.substr(8));
+    for (auto& name : root.list("/lib/modules"))
+        releases.push_back(name);
+    std::sort(releases.begin(), releases.end(), [](auto& a, auto& b) {
+        int order = compareVersions(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    releases.erase(std::unique(releases.begin(), releases.end()), releases.end());
+    return releases;
+}
+
+static std::string kernelFile(const Root& root, const std::string& release) {
+    for (auto file : {"/boot/vmlinuz-" + release, "/lib/modules/" + release})
+        if (root.exists(file))
+            return file;
+    return "/proc/sys/kernel/osrelease";
+}
+
+// The running kernel, or below a root the newest one installed there.
+std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
+    auto installed = installedKernels(root);
+    Entry entry;
+    entry.description = "Linux kernel";
+    if (root.isRunningSystem()) {
+        utsname names;
+        if (uname(&names) != 0) {
+            messages.emplace_back("uname failed");
+            return std::nullopt;
+        }
+        entry.version = names.release;
+        entry.description = std::string(names.sysname) + " kernel " + names.machine;
+    } else if (installed.empty()) {
+        messages.emplace_back("no kernel in /boot or /lib/modules");
+        return std::nullopt;
+    } else {
+        entry.version = installed.back();
+    }
+    entry.file = kernelFile(root, entry.version);
+    entry.kind = "kernel-release-level";
+    entry.tag = entry.version;
+    entry.id = "linux";
+    entry.type = "KN";
+    entry.current = entry.version;
+    entry.prior = "none";
+    for (auto& release : installed)
+        if (compareVersions(release, entry.version) < 0)
+            entry.prior = release;
+    return entry;
+}
+
+} // namespace syslevel
