@@ -1,0 +1,294 @@
+#!/bin/bash
+# Fault tests: the real executables in a hostile current directory or with
+# a broken syslevel command. Each case must give a clear message, a program
+# that works (quindle-report prints its table; quindle shows its notebook
+# and closes cleanly), no crash, and nothing lost or left behind.
+#
+# Usage: faults.sh BIN-DIR PROGRAM CASE [ARTEFACT-DIR]
+#   PROGRAM  quindle-report | quindle
+#   CASE     one of the arrange_* functions below, without the prefix
+# Exit status: 0 passed, 1 failed, 77 skipped (the case cannot be set up).
+set -u
+bin=$(cd "$1" && pwd)
+program=$2
+case_name=$3
+artefacts=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures=$here
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+ulimit -c 0
+work=$(mktemp -d "${TMPDIR:-/tmp}/quindle-faults-XXXXXX") || exit 1
+chmod 755 "$work"
+cwd=$work/cwd     # the program's current directory
+fake=$work/fake   # put first on PATH when a case brings its own syslevel
+out=$work/out     # what the program wrote on its streams
+mkdir -p "$cwd" "$fake" "$out"
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ "$(type -t stop_xvfb)" = function ] && stop_xvfb
+    chmod -R u+w "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# What a case may set up; the defaults are an ordinary run.
+exe=$bin/$program
+path=$PATH
+run_as=()             # a command prefix that drops privileges
+env_changes=()        # arguments to env(1)
+expect_status=0
+expect_stderr=        # an ERE that the standard error stream must match
+expect_no_stderr=0    # 1: the standard error stream must stay empty
+expect_rows=          # quindle-report: the number of components in the table
+expect_stdout=        # quindle-report: an ERE that the standard output must match
+wait_seconds=30       # how long the program may take to show its window
+windowed=1            # 0: quindle is expected to end without a window
+check_case() { :; }   # further checks of the case, after the run
+
+precious_text="Notes that belong to the user, not to Quindle."
+
+# Drops root, when the tests run as root, so that file modes hold.
+as_unprivileged() {
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || skip "setpriv is needed to drop root"
+        run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        "${run_as[@]}" test -x "$exe" || skip "the unprivileged user cannot run $exe"
+    fi
+}
+
+fake_syslevel() {
+    { echo '#!/bin/sh'; cat; } >"$fake/syslevel"
+    chmod 755 "$fake/syslevel"
+    path=$fake:$PATH
+}
+
+expect_unchanged() { # FILE TEXT
+    if [ ! -f "$1" ]; then
+        fail "$1 is gone"
+    elif [ "$(cat "$1")" != "$2" ]; then
+        fail "$1 was changed; it now begins: $(head -c 80 "$1" | tr -c '[:print:]' '.')"
+    fi
+}
+
+arrange_unwritable-dir() {
+    as_unprivileged
+    chmod 555 "$cwd"
+    expect_stderr='syslevel\.dat: Permission denied'
+    expect_rows=0
+}
+
+arrange_directory() {
+    mkdir "$cwd/syslevel.dat"
+    echo "$precious_text" >"$cwd/syslevel.dat/notes.txt"
+    expect_stderr='syslevel\.dat: Is a directory'
+    expect_rows=0
+    check_case() { expect_unchanged "$cwd/syslevel.dat/notes.txt" "$precious_text"; }
+}
+
+arrange_empty-directory() {
+    mkdir "$cwd/syslevel.dat"
+    expect_stderr='syslevel\.dat: Is a directory'
+    expect_rows=0
+    check_case() {
+        [ -d "$cwd/syslevel.dat" ] || fail "the user's directory syslevel.dat was removed"
+    }
+}
+
+arrange_symlink() {
+    echo "$precious_text" >"$work/precious.txt"
+    ln -s ../precious.txt "$cwd/syslevel.dat"
+    check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
+}
+
+arrange_dangling-symlink() {
+    ln -s ../elsewhere.dat "$cwd/syslevel.dat"
+    check_case() {
+        [ ! -e "$work/elsewhere.dat" ] ||
+            fail "the report was written through the link to $work/elsewhere.dat and left there"
+    }
+}
+
+arrange_hardlink() {
+    echo "$precious_text" >"$work/precious.txt"
+    ln "$work/precious.txt" "$cwd/syslevel.dat"
+    check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
+}
+
+arrange_no-syslevel() {
+    path=/usr/bin:/bin
+    if PATH=$path command -v syslevel >/dev/null; then
+        skip "a syslevel is installed in $path"
+    fi
+    # The program alone, with no syslevel beside it.
+    mkdir "$work/alone"
+    cp "$exe" "$work/alone/"
+    exe=$work/alone/$program
+    expect_stderr='syslevel: not found'
+    expect_rows=0
+}
+
+arrange_failing-syslevel() {
+    fake_syslevel <<'EOF'
+echo "syslevel: cannot read the package database" >&2
+exit 1
+EOF
+    expect_stderr='syslevel: cannot read the package database'
+    expect_rows=0
+}
+
+arrange_silent-syslevel() {
+    fake_syslevel <<<'exit 0'
+    expect_no_stderr=1
+    expect_rows=0
+}
+
+arrange_binary-syslevel() {
+    fake_syslevel <<EOF
+cat '$fixtures/binary-report.bin'
+EOF
+}
+
+# A hundred megabytes of well-formed blocks, far more than the 33 that the
+# table holds.
+arrange_huge-syslevel() {
+    fake_syslevel <<'EOF'
+yes 'C:\SYSLEVEL.FLO
+Flood of Components, system-component Flood Block
+Version 1.00 ID FLOOD0001
+Type 1
+Current CSD: FL_100
+Prior CSD: FL_099
+' | head -c 100000000
+EOF
+    expect_rows=33
+    expect_stdout='Only the first 33 components are kept'
+    wait_seconds=120
+}
+
+arrange_no-display() {
+    [ "$program" = quindle ] || skip "only the windowed program needs a display"
+    env_changes=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+    windowed=0
+    expect_status=nonzero
+    expect_stderr='display'
+    check_case() {
+        lines=$(grep -c . "$out/stderr")
+        [ "$lines" -eq 1 ] || fail "$lines lines on the standard error stream, not one clear line"
+    }
+}
+
+arrange_no-fonts() {
+    [ "$program" = quindle ] || skip "only the windowed program draws text"
+    printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/fonts.conf"
+    env_changes=(FONTCONFIG_FILE="$work/fonts.conf" XDG_CACHE_HOME="$work/cache")
+}
+
+if [ "$(type -t "arrange_$case_name")" != function ]; then
+    echo "unknown case $case_name"
+    exit 2
+fi
+[ -x "$exe" ] || skip "$exe has not been built"
+"arrange_$case_name"
+
+# Everything in the current directory before the run, to find what the
+# run leaves behind.
+before=$(cd "$cwd" && find . -mindepth 1 | sort)
+
+run_env() {
+    env PATH="$path" "${env_changes[@]}" "$@"
+}
+
+if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+        skip "Xvfb and xdotool are needed"
+    [ -x "$bin/close_window" ] || skip "close_window has not been built"
+    . "$here/../e2e/xvfb.sh"
+    start_xvfb || { echo "FAIL: no X server"; exit 1; }
+    (cd "$cwd" && exec "${run_as[@]}" env QT_QPA_PLATFORM=xcb PATH="$path" \
+        "${env_changes[@]}" "$exe") >"$out/stdout" 2>"$out/stderr" &
+    pid=$!
+    frame=$(wait_for_window Quindle "$wait_seconds")
+    if [ -z "$frame" ]; then
+        fail "no window Quindle within ${wait_seconds}s"
+        status=$(wait_for_exit "$pid" 1)
+    else
+        # Still there a moment later: the notebook was built and drawn.
+        sleep 1
+        kill -0 "$pid" 2>/dev/null || fail "quindle ended after showing its window"
+        if [ -n "$artefacts" ] && command -v import >/dev/null; then
+            mkdir -p "$artefacts"
+            import -window "$frame" "$artefacts/$program.$case_name.png" 2>/dev/null
+        fi
+        "$bin/close_window" "$frame" || fail "could not ask the window to close"
+        status=$(wait_for_exit "$pid" 20)
+    fi
+    pid=
+else
+    # quindle-report gives one JSON object a line per component.
+    args=()
+    [ "$program" = quindle-report ] && args=(--json)
+    (cd "$cwd" && exec "${run_as[@]}" env PATH="$path" "${env_changes[@]}" \
+        timeout -k 5 "$wait_seconds" "$exe" "${args[@]}") >"$out/stdout" 2>"$out/stderr"
+    status=$?
+fi
+
+echo "exit status: $status"
+echo "--- standard error (first lines):"
+head -n 8 "$out/stderr"
+echo "---"
+
+if [ "$status" -ge 124 ]; then
+    fail "the program crashed or hung (exit status $status)"
+elif [ "$expect_status" = nonzero ]; then
+    [ "$status" -ne 0 ] || fail "exit status 0, where the program cannot work"
+elif [ "$status" -ne "$expect_status" ]; then
+    fail "exit status $status, not $expect_status"
+fi
+if grep -Eq 'AddressSanitizer|LeakSanitizer|runtime error:|QFATAL|Aborted|Segmentation' \
+    "$out/stderr"; then
+    fail "a crash or sanitizer report on the standard error stream"
+fi
+if [ -n "$expect_stderr" ] && ! grep -Eq "$expect_stderr" "$out/stderr"; then
+    fail "no message matching '$expect_stderr' on the standard error stream"
+fi
+if [ "$expect_no_stderr" = 1 ] && [ -s "$out/stderr" ]; then
+    fail "unexpected output on the standard error stream"
+fi
+if [ "$program" = quindle-report ]; then
+    rows=$(grep -c '^{' "$out/stdout")
+    if [ -n "$expect_rows" ] && [ "$rows" -ne "$expect_rows" ]; then
+        fail "$rows components in the table, not $expect_rows"
+    fi
+    # Whatever the report held, each component comes out as sound JSON.
+    if command -v python3 >/dev/null &&
+        ! grep '^{' "$out/stdout" | python3 -c '
+import json, sys
+for line in sys.stdin.buffer:
+    json.loads(line)'; then
+        fail "a component is not sound JSON"
+    fi
+    if [ -n "$expect_stdout" ] && ! grep -Eq "$expect_stdout" "$out/stdout"; then
+        fail "no line matching '$expect_stdout' on the standard output"
+    fi
+fi
+
+# Nothing new in the current directory: the report file is gone, and no
+# core or scratch file stays.
+after=$(cd "$cwd" && find . -mindepth 1 | sort)
+left=$(comm -13 <(echo "$before") <(echo "$after"))
+[ -z "$left" ] || fail "left behind in the current directory: $(echo $left)"
+check_case
+
+[ "$failures" = 0 ] && echo "PASS: $program $case_name"
+exit $((failures > 0))
