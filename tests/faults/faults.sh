@@ -46,6 +46,7 @@ trap cleanup EXIT
 exe=$bin/$program
 path=$PATH
 run_as=()             # a command prefix that drops privileges
+wrap=()               # a command prefix that watches the program (valgrind)
 env_changes=()        # arguments to env(1)
 expect_status=0
 expect_stderr=        # an ERE that the standard error stream must match
@@ -53,6 +54,7 @@ expect_no_stderr=0    # 1: the standard error stream must stay empty
 expect_rows=          # quindle-report: the number of components in the table
 expect_stdout=        # quindle-report: an ERE that the standard output must match
 wait_seconds=30       # how long the program may take to show its window
+exit_seconds=20       # how long it may take to end after the window is closed
 windowed=1            # 0: quindle is expected to end without a window
 check_case() { :; }   # further checks of the case, after the run
 
@@ -194,6 +196,37 @@ arrange_no-fonts() {
     env_changes=(FONTCONFIG_FILE="$work/fonts.conf" XDG_CACHE_HOME="$work/cache")
 }
 
+# A whole run, from start-up to the closed window, under valgrind's memcheck:
+# no invalid access, and no block lost that the program itself allocated
+# (the toolkit's, fontconfig's and the X libraries' own allocations that
+# live until exit are suppressed in valgrind.supp).
+arrange_memcheck() {
+    command -v valgrind >/dev/null || skip "valgrind is not installed"
+    wrap=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
+          --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
+          --suppressions="$here/valgrind.supp" --gen-suppressions=all --num-callers=30
+          --log-file="$out/valgrind.txt")
+    wait_seconds=180
+    exit_seconds=120
+    check_case() {
+        if [ "$status" -ne 0 ]; then
+            echo "--- valgrind:"
+            grep -E -A40 'Invalid|uninitialised|definitely lost|indirectly lost' \
+                "$out/valgrind.txt" | head -n 120
+        fi
+        grep -E 'ERROR SUMMARY|definitely lost|indirectly lost' "$out/valgrind.txt"
+    }
+}
+
+# The same run in the sanitizer build with LeakSanitizer on; what the
+# third-party libraries keep until exit is suppressed in lsan.supp.
+arrange_leak-sanitizer() {
+    env_changes=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23
+                 LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0)
+    wait_seconds=90
+    exit_seconds=60
+}
+
 if [ "$(type -t "arrange_$case_name")" != function ]; then
     echo "unknown case $case_name"
     exit 2
@@ -216,7 +249,7 @@ if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     . "$here/../e2e/xvfb.sh"
     start_xvfb || { echo "FAIL: no X server"; exit 1; }
     (cd "$cwd" && exec "${run_as[@]}" env QT_QPA_PLATFORM=xcb PATH="$path" \
-        "${env_changes[@]}" "$exe") >"$out/stdout" 2>"$out/stderr" &
+        "${env_changes[@]}" "${wrap[@]}" "$exe") >"$out/stdout" 2>"$out/stderr" &
     pid=$!
     frame=$(wait_for_window Quindle "$wait_seconds")
     if [ -z "$frame" ]; then
@@ -231,7 +264,7 @@ if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
             import -window "$frame" "$artefacts/$program.$case_name.png" 2>/dev/null
         fi
         "$bin/close_window" "$frame" || fail "could not ask the window to close"
-        status=$(wait_for_exit "$pid" 20)
+        status=$(wait_for_exit "$pid" "$exit_seconds")
     fi
     pid=
 else
@@ -239,7 +272,8 @@ else
     args=()
     [ "$program" = quindle-report ] && args=(--json)
     (cd "$cwd" && exec "${run_as[@]}" env PATH="$path" "${env_changes[@]}" \
-        timeout -k 5 "$wait_seconds" "$exe" "${args[@]}") >"$out/stdout" 2>"$out/stderr"
+        timeout -k 5 "$wait_seconds" "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" \
+        2>"$out/stderr"
     status=$?
 fi
 
