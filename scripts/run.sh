@@ -59,6 +59,6 @@ if [ -x "$bin/close_window" ]; then
 else
     xdotool key --window "$frame" alt+F4
 fi
-status=$(wait_for_exit "$pid" 10)
-echo "run: Quindle ended with status $status"
-[ "$status" = 0 ]
+wait_for_exit "$pid" 10
+echo "run: Quindle ended with status $EXIT_STATUS"
+[ "$EXIT_STATUS" = 0 ]

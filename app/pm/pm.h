@@ -152,24 +152,60 @@ static_assert(sizeof(FONTMETRICS) == 228);
 // Parameter packing
 // ---------------------------------------------------------------------------
 
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(l)); }
-inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
-inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) { return MPFROMLONG(ULONG(lo) | ULONG(hi) << 16); }
-inline MPARAM MPFROMHWND(HWND h) { return MPFROMLONG(h); }
-inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<uintptr_t>(mp)); }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline HWND HWNDFROMMP(MPARAM mp) { return LONGFROMMP(mp); }
-inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
-inline MRESULT MRFROMLONG(ULONG l) { return MPFROMLONG(l); }
-inline MRESULT MRFROMSHORT(USHORT s) { return MPFROMLONG(s); }
-inline MRESULT MRFROM2SHORT(USHORT lo, USHORT hi) { return MPFROM2SHORT(lo, hi); }
-inline MRESULT MRFROMP(const void* p) { return MPFROMP(p); }
-inline ULONG LONGFROMMR(MRESULT mr) { return LONGFROMMP(mr); }
-inline USHORT SHORT1FROMMR(MRESULT mr) { return SHORT1FROMMP(mr); }
-inline USHORT SHORT2FROMMR(MRESULT mr) { return SHORT2FROMMP(mr); }
-inline void* PVOIDFROMMR(MRESULT mr) { return mr; }
+inline MPARAM MPFROMLONG(ULONG l) {
+    return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(l));
+}
+inline MPARAM MPFROMSHORT(USHORT s) {
+    return MPFROMLONG(s);
+}
+inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) {
+    return MPFROMLONG(ULONG(lo) | ULONG(hi) << 16);
+}
+inline MPARAM MPFROMHWND(HWND h) {
+    return MPFROMLONG(h);
+}
+inline MPARAM MPFROMP(const void* p) {
+    return const_cast<void*>(p);
+}
+inline ULONG LONGFROMMP(MPARAM mp) {
+    return static_cast<ULONG>(reinterpret_cast<uintptr_t>(mp));
+}
+inline USHORT SHORT1FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF);
+}
+inline USHORT SHORT2FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) >> 16);
+}
+inline HWND HWNDFROMMP(MPARAM mp) {
+    return LONGFROMMP(mp);
+}
+inline void* PVOIDFROMMP(MPARAM mp) {
+    return mp;
+}
+inline MRESULT MRFROMLONG(ULONG l) {
+    return MPFROMLONG(l);
+}
+inline MRESULT MRFROMSHORT(USHORT s) {
+    return MPFROMLONG(s);
+}
+inline MRESULT MRFROM2SHORT(USHORT lo, USHORT hi) {
+    return MPFROM2SHORT(lo, hi);
+}
+inline MRESULT MRFROMP(const void* p) {
+    return MPFROMP(p);
+}
+inline ULONG LONGFROMMR(MRESULT mr) {
+    return LONGFROMMP(mr);
+}
+inline USHORT SHORT1FROMMR(MRESULT mr) {
+    return SHORT1FROMMP(mr);
+}
+inline USHORT SHORT2FROMMR(MRESULT mr) {
+    return SHORT2FROMMP(mr);
+}
+inline void* PVOIDFROMMR(MRESULT mr) {
+    return mr;
+}
 
 // ---------------------------------------------------------------------------
 // Special windows, window classes, errors
@@ -292,7 +328,23 @@ inline constexpr ULONG WM_INITDLG = 0x003B;
 inline constexpr ULONG WM_ERASEBACKGROUND = 0x004F;
 inline constexpr ULONG WM_CHAR = 0x007A;
 inline constexpr ULONG WM_PRESPARAMCHANGED = 0x0036;
+// Ours: WM_SETWINDOWPARAMS tells a window its text has changed (mp1 = the new
+// text); controls show it and may cut it.
+inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
+inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000C;
 inline constexpr ULONG WM_USER = 0x1000;
+
+// WM_CHAR: mp1 holds the KC_ flags in its low half, mp2 the character in its
+// low half and the virtual key in its high half.
+inline constexpr USHORT KC_CHAR = 0x0001;
+inline constexpr USHORT KC_VIRTUALKEY = 0x0002;
+inline constexpr USHORT KC_SHIFT = 0x0008;
+inline constexpr USHORT KC_CTRL = 0x0010;
+inline constexpr USHORT KC_ALT = 0x0020;
+inline constexpr USHORT KC_KEYUP = 0x0040;
+inline constexpr USHORT VK_NEWLINE = 0x0008;
+inline constexpr USHORT VK_ESC = 0x000F;
+inline constexpr USHORT VK_ENTER = 0x001E;
 
 // WM_COMMAND sources and system commands.
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
@@ -343,6 +395,18 @@ inline constexpr ULONG BKM_QUERYSTATUSLINETEXT = 0x0366;
 // Ours: the size of the major tabs, width in the low half, height in the high.
 inline constexpr ULONG BKM_QUERYDIMENSIONS = 0x0370;
 
+// Notebook notifications, sent to the owner in WM_CONTROL (id, code).
+inline constexpr USHORT BKN_PAGESELECTED = 130;
+
+// The buffer of BKM_QUERYTABTEXT and BKM_QUERYSTATUSLINETEXT: the text is
+// copied, cut to textLen - 1 characters and NUL-terminated; the result is
+// the length of the whole text.
+struct BOOKTEXT {
+    PSZ pString;
+    ULONG textLen;
+};
+using PBOOKTEXT = BOOKTEXT*;
+
 // Notebook attributes: page styles, insertion orders, query orders, colours.
 inline constexpr USHORT BKA_MAJOR = 0x0040;
 inline constexpr USHORT BKA_MINOR = 0x0080;
@@ -365,6 +429,49 @@ inline constexpr ULONG BKA_FOREGROUNDMAJORCOLORINDEX = 0x0007;
 inline constexpr ULONG BKA_FOREGROUNDMAJORCOLOR = 0x0008;
 inline constexpr ULONG BKA_FOREGROUNDMINORCOLORINDEX = 0x0009;
 inline constexpr ULONG BKA_FOREGROUNDMINORCOLOR = 0x000A;
+
+// ---------------------------------------------------------------------------
+// Creation data
+// ---------------------------------------------------------------------------
+
+// Second parameter of WM_CREATE.
+struct CREATESTRUCT {
+    PVOID pPresParams;
+    PVOID pCtlData;
+    ULONG id;
+    HWND hwndInsertBehind;
+    HWND hwndOwner;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    ULONG flStyle;
+    PCSZ pszText;
+    PCSZ pszClass;
+    HWND hwndParent;
+};
+using PCREATESTRUCT = CREATESTRUCT*;
+
+// Control data of a frame window: its creation flags and where its
+// resources (the icon) come from.
+struct FRAMECDATA {
+    USHORT cb;
+    ULONG flCreateFlags;
+    USHORT hmodResources;
+    USHORT idResources;
+};
+
+// Presentation parameters handed to WinCreateWindow: cb is the byte count
+// of the PARAM records that follow, each an id, a byte count and the bytes.
+struct PARAM {
+    ULONG id;
+    ULONG cb;
+    BYTE ab[1];
+};
+struct PRESPARAMS {
+    ULONG cb;
+    PARAM aparam[1];
+};
 
 // ---------------------------------------------------------------------------
 // Presentation parameters and colour indices
@@ -490,18 +597,21 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowWords);
 BOOL WinGetMsg(HAB hab, PQMSG msg, HWND filter, ULONG first, ULONG last);
 MRESULT WinDispatchMsg(HAB hab, PQMSG msg);
+// Looks at the queue without waiting; PM_REMOVE takes the message out.
+BOOL WinPeekMsg(HAB hab, PQMSG msg, HWND filter, ULONG first, ULONG last, ULONG options);
+inline constexpr ULONG PM_REMOVE = 0x0001;
+inline constexpr ULONG PM_NOREMOVE = 0x0000;
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Windows.
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y,
-                     LONG cx, LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
                      PVOID presParams);
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass,
-                        PCSZ title, ULONG clientStyle, HMODULE resources, ULONG id,
-                        HWND* client);
+                        PCSZ title, ULONG clientStyle, HMODULE resources, ULONG id, HWND* client);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinShowWindow(HWND hwnd, BOOL show);
 BOOL WinIsWindow(HAB hab, HWND hwnd);

@@ -40,28 +40,33 @@ measure() {
     [ -n "$window" ] || { echo "startup bench: no window $name" >&2; kill "$pid"; exit 1; }
     sleep 0.3
     "$bin/close_window" "$window"
-    if [ "$(wait_for_exit "$pid" 10)" != 0 ] && [ "$name" = Quindle ]; then
-        echo "startup bench: quindle did not end cleanly" >&2
+    wait_for_exit "$pid" 10
+    if [ "$EXIT_STATUS" != 0 ]; then
+        echo "startup bench: $name ended with status $EXIT_STATUS" >&2
     fi
     echo "$((shown - started)) $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
 }
 
 export PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/many.txt"
-q_times=() b_times=() q_mem=0 b_mem=0
+q_times=() b_times=() t_times=() q_mem=0 b_mem=0
 for round in $(seq 1 "$rounds"); do
     read -r t m < <(measure Bare "$bin/bare_window")
     b_times+=("$t")
     [ "$m" -gt "$b_mem" ] && b_mem=$m
+    read -r t _ < <(measure Bare "$bin/bare_window" text)
+    t_times+=("$t")
     read -r t m < <(measure Quindle "$bin/quindle")
     q_times+=("$t")
     [ "$m" -gt "$q_mem" ] && q_mem=$m
-    echo "round $round: bare ${b_times[-1]} ms, quindle ${q_times[-1]} ms"
+    echo "round $round: bare ${b_times[-1]} ms, bare with text ${t_times[-1]} ms, quindle ${q_times[-1]} ms"
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 b_med=$(median "${b_times[@]}")
 q_med=$(median "${q_times[@]}")
-awk -v qt="$q_med" -v bt="$b_med" -v qm="$q_mem" -v bm="$b_mem" 'BEGIN {
+t_med=$(median "${t_times[@]}")
+awk -v qt="$q_med" -v bt="$b_med" -v tt="$t_med" -v qm="$q_mem" -v bm="$b_mem" 'BEGIN {
     printf "start-up to shown (median): quindle %d ms, bare window %d ms, ratio %.2f (target <= 1.5)\n", qt, bt, qt / bt
+    printf "  for comparison, a bare window with one line of text: %d ms (ratio %.2f)\n", tt, qt / tt
     printf "peak memory (max RSS):      quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.3)\n", qm, bm, qm / bm
 }'

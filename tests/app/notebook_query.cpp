@@ -27,11 +27,11 @@ ULONG topPage(HWND book) {
     return queryPage(book, 0, BKA_TOP);
 }
 
-std::string tabText(HWND book, ULONG page) {
+std::string queryTabText(HWND book, ULONG page) {
     return bookText(book, BKM_QUERYTABTEXT, page);
 }
 
-std::string statusText(HWND book, ULONG page) {
+std::string queryStatusText(HWND book, ULONG page) {
     return bookText(book, BKM_QUERYSTATUSLINETEXT, page);
 }
 
@@ -46,6 +46,6 @@ std::string itemText(HWND dlg, ULONG id) {
 }
 
 std::pair<USHORT, USHORT> tabSize(HWND book) {
-    MRESULT size = WinSendMsg(book, BKM_QUERYDIMENSIONS, MPFROMSHORT(BKA_MAJORTAB), nullptr);
+    MRESULT size = WinSendMsg(book, BKM_QUERYDIMENSIONS, nullptr, MPFROMSHORT(BKA_MAJORTAB));
     return {SHORT1FROMMR(size), SHORT2FROMMR(size)};
 }

@@ -8,8 +8,8 @@
 
 std::vector<ULONG> pageIds(HWND book);
 ULONG topPage(HWND book);
-std::string tabText(HWND book, ULONG page);
-std::string statusText(HWND book, ULONG page);
+std::string queryTabText(HWND book, ULONG page);
+std::string queryStatusText(HWND book, ULONG page);
 HWND pageWindow(HWND book, ULONG page);
 std::string itemText(HWND dlg, ULONG id);
 // Width and height of the major tabs.

@@ -67,20 +67,20 @@ TEST_F(Pages, ComponentPagesGoLastAndAboutPagesFirstEachTurnedTo) {
     insertComponentPage();
     std::vector<ULONG> pages = pageIds(notebook);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(tabText(notebook, pages[1]), "2");
+    EXPECT_EQ(queryTabText(notebook, pages[1]), "2");
     EXPECT_EQ(topPage(notebook), pages[1]);
 
     insertAboutMakerPage();
     pages = pageIds(notebook);
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(tabText(notebook, pages[0]), "About Birchgate");
+    EXPECT_EQ(queryTabText(notebook, pages[0]), "About Birchgate");
     EXPECT_EQ(topPage(notebook), pages[0]);
     insertAboutProgramPage();
     pages = pageIds(notebook);
     ASSERT_EQ(pages.size(), 4u);
-    EXPECT_EQ(tabText(notebook, pages[0]), "About Quindle");
+    EXPECT_EQ(queryTabText(notebook, pages[0]), "About Quindle");
     EXPECT_EQ(topPage(notebook), pages[0]);
-    EXPECT_EQ(tabText(notebook, pages[3]), "2");
+    EXPECT_EQ(queryTabText(notebook, pages[3]), "2");
 }
 
 TEST_F(Pages, PageTextsMayBeRefilledOnceThePageIsIn) {
@@ -88,8 +88,8 @@ TEST_F(Pages, PageTextsMayBeRefilledOnceThePageIsIn) {
     insertComponentPage();
     setPageTexts("Overwritten", "Other", "/elsewhere");
     ULONG page = pageIds(notebook).at(0);
-    EXPECT_EQ(statusText(notebook, page), "Kernel");
-    EXPECT_EQ(tabText(notebook, page), "Kernel");
+    EXPECT_EQ(queryStatusText(notebook, page), "Kernel");
+    EXPECT_EQ(queryTabText(notebook, page), "Kernel");
     EXPECT_EQ(itemText(pageWindow(notebook, page), kFilenameField), "/boot/vmlinuz");
 }
 

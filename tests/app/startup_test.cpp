@@ -8,6 +8,9 @@
 #include "shell.h"
 #include "startup.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <fstream>
 #include <sstream>
 
@@ -59,17 +62,17 @@ class Startup : public ProgramEnv {
 
     void expectAboutPages(const std::vector<ULONG>& pages) {
         ASSERT_GE(pages.size(), 2u);
-        EXPECT_EQ(tabText(notebook, pages[0]), "About Quindle");
-        EXPECT_EQ(statusText(notebook, pages[0]), "About Quindle");
-        EXPECT_EQ(tabText(notebook, pages[1]), "About Birchgate");
-        EXPECT_EQ(statusText(notebook, pages[1]), "About Birchgate Software");
+        EXPECT_EQ(queryTabText(notebook, pages[0]), "About Quindle");
+        EXPECT_EQ(queryStatusText(notebook, pages[0]), "About Quindle");
+        EXPECT_EQ(queryTabText(notebook, pages[1]), "About Birchgate");
+        EXPECT_EQ(queryStatusText(notebook, pages[1]), "About Birchgate Software");
         EXPECT_EQ(topPage(notebook), pages[0]) << "the notebook opens on the about-program page";
     }
 
     void expectComponentPage(ULONG page, const PageExpectation& want) {
         SCOPED_TRACE(want.status);
-        EXPECT_EQ(tabText(notebook, page), want.tab);
-        EXPECT_EQ(statusText(notebook, page), want.status);
+        EXPECT_EQ(queryTabText(notebook, page), want.tab);
+        EXPECT_EQ(queryStatusText(notebook, page), want.status);
         HWND dlg = pageWindow(notebook, page);
         ASSERT_NE(dlg, NULLHANDLE);
         EXPECT_EQ(itemText(dlg, kFilenameField), want.filename);
@@ -179,7 +182,7 @@ TEST_F(Startup, EnterAndEscapeLeaveEveryKindOfPageInPlace) {
     std::vector<ULONG> pages = pageIds(notebook);
     ASSERT_EQ(pages.size(), 3u);
     for (ULONG page : pages) {
-        SCOPED_TRACE(tabText(notebook, page));
+        SCOPED_TRACE(queryTabText(notebook, page));
         WinSendMsg(notebook, BKM_TURNTOPAGE, MPFROMLONG(page), nullptr);
         pump();
         HWND dlg = pageWindow(notebook, page);
@@ -208,11 +211,26 @@ TEST_F(Startup, ComponentFieldsAreReadOnlyButSelectable) {
         SCOPED_TRACE(id);
         HWND field = WinWindowFromID(dlg, id);
         EXPECT_TRUE(LONGFROMMR(WinSendMsg(field, EM_QUERYREADONLY, nullptr, nullptr)));
-        WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(0, 3), nullptr);
+        auto length = USHORT(WinQueryWindowTextLength(field));
+        ASSERT_GT(length, 1);
+        WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(1, length), nullptr);
         MRESULT sel = WinSendMsg(field, EM_QUERYSEL, nullptr, nullptr);
-        EXPECT_EQ(SHORT1FROMMR(sel), 0);
-        EXPECT_EQ(SHORT2FROMMR(sel), 3);
+        EXPECT_EQ(SHORT1FROMMR(sel), 1);
+        EXPECT_EQ(SHORT2FROMMR(sel), length);
     }
+}
+
+// The layer has no clipboard query of its own, so this one reads the
+// toolkit's clipboard.
+TEST_F(Startup, ComponentFieldTextCanBeCopied) {
+    start("one.txt");
+    HWND dlg = pageWindow(notebook, pageIds(notebook).at(2));
+    HWND field = WinWindowFromID(dlg, kFilenameField);
+    QGuiApplication::clipboard()->clear();
+    WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(0, USHORT(WinQueryWindowTextLength(field))), nullptr);
+    WinSendMsg(field, EM_COPY, nullptr, nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "D:\\TOOLS\\WIDGET.LVL");
+    EXPECT_EQ(itemText(dlg, kFilenameField), "D:\\TOOLS\\WIDGET.LVL") << "copying leaves the text";
 }
 
 TEST_F(Startup, ComponentFieldsTakeTheirTextLimits) {

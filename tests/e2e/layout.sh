@@ -1,5 +1,7 @@
-# Where the notebook's controls stand in the 428 x 370 frame, in pixels from
-# the frame's top-left corner, for clicks of the end-to-end tests.
-back_button="360 330"
-second_tab="400 100"
-third_tab="400 130"
+# Where the notebook's controls stand in the frame's X window, in pixels from
+# its top-left corner, for the clicks of the end-to-end tests: the major tabs
+# stand on the right, 25 pixels apart, the page buttons at the bottom right.
+back_button="252 323"
+forward_button="274 323"
+second_tab="360 48"
+third_tab="360 73"

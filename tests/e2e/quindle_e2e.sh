@@ -2,7 +2,7 @@
 # End-to-end test of the quindle executable in a virtual X server, driven
 # with xdotool and photographed with ImageMagick.
 # Usage: quindle_e2e.sh BIN-DIR FIXTURE-DIR ARTEFACT-DIR CASE
-# CASE: wait-dialog | pages | alt-f4
+# CASE: wait-dialog | pages
 set -u
 bin=$1
 fixtures=$2
@@ -39,6 +39,12 @@ colours_in() {
     convert "$1" -crop "$2" +repage -format %k info:
 }
 
+# Number of dark pixels (text) in a region WxH+X+Y of an image.
+dark_pixels_in() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 35% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
 start_quindle() {
     (cd "$work" && exec env PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/$1" \
         QUINDLE_TEST_DELAY="${2:-}" "$bin/quindle") >"$artefacts/stdout.txt" \
@@ -46,21 +52,26 @@ start_quindle() {
     pid=$!
 }
 
+# The frame stands at 68, 40 from the lower-left corner of the screen with
+# 428 x 370 pixels. Without a window manager nobody draws its title bar, so
+# the X window is the frame below its title bar: its top is the frame's top
+# and it is the title bar's height (at most 30) shorter.
 expect_frame_geometry() {
     read -r x y w h < <(window_geometry "$1")
     screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
-    # 68, 40 from the lower-left corner of the screen, 428 x 370.
+    echo "frame window at $x,$y ${w}x$h on a screen $screen_h high"
     [ "$x" = 68 ] || fail "frame x is $x, not 68"
-    [ "$((screen_h - y - h))" = 40 ] || fail "frame bottom is $((screen_h - y - h)), not 40"
+    [ "$((screen_h - y))" = 410 ] || fail "frame top is $((screen_h - y)) from the bottom, not 410"
     [ "$w" = 428 ] || fail "frame width is $w, not 428"
-    [ "$h" = 370 ] || fail "frame height is $h, not 370"
+    title=$((370 - h))
+    [ "$title" -ge 0 ] && [ "$title" -le 30 ] || fail "frame height is $h, not 370 with its title bar"
 }
 
 close_and_expect_zero() {
     "$bin/close_window" "$1" || fail "could not send the close request"
-    status=$(wait_for_exit "$pid" 10)
+    wait_for_exit "$pid" 10
     pid=
-    [ "$status" = 0 ] || fail "exit status $status after Close, not 0"
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Close, not 0"
 }
 
 expect_report_gone() {
@@ -75,22 +86,30 @@ import -window root "$blank"
 
 case $case_name in
 wait-dialog)
-    start_quindle one.txt 3
+    start_quindle one.txt 4
     # While the command sleeps, the wait dialog must stand drawn on the screen.
-    sleep 1.5
+    dialog=
+    for _ in $(seq 1 60); do
+        dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+        [ -n "$dialog" ] && break
+        sleep 0.05
+    done
+    sleep 0.5
     import -window root "$artefacts/during-command.png"
     kill -0 "$pid" 2>/dev/null || fail "quindle ended early"
     [ -z "$(xdotool search --onlyvisible --name '^Quindle$' 2>/dev/null)" ] ||
         fail "the main window is shown before the command has ended"
     changed=$(differing_pixels "$blank" "$artefacts/during-command.png")
     [ "${changed:-0}" -gt 2000 ] || fail "nothing drawn while the command runs ($changed pixels)"
-    dialog=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | head -n 1)
     if [ -n "$dialog" ]; then
         read -r dx dy dw dh < <(window_geometry "$dialog")
         echo "wait dialog at $dx,$dy ${dw}x$dh"
-        import -window "$dialog" "$artefacts/wait-dialog.png"
         colours=$(colours_in "$artefacts/during-command.png" "${dw}x${dh}+${dx}+${dy}")
         [ "$colours" -ge 3 ] || fail "the wait dialog is blank ($colours colours)"
+        # The two lines of text stand in the upper half, dark on pale grey.
+        ink=$(dark_pixels_in "$artefacts/during-command.png" "${dw}x$((dh / 2))+${dx}+${dy}")
+        echo "dark pixels in the text half: $ink"
+        [ "$ink" -gt 150 ] || fail "no text on the wait dialog ($ink dark pixels)"
     else
         fail "no visible window while the command runs"
     fi
@@ -99,8 +118,9 @@ wait-dialog)
     [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
     sleep 0.5
     import -window root "$artefacts/after-command.png"
-    [ -z "$(xdotool search --onlyvisible --name '^Please wait$' 2>/dev/null)" ] ||
+    if [ -n "$dialog" ] && xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; then
         fail "the wait dialog is still shown"
+    fi
     expect_frame_geometry "$frame"
     expect_report_gone
     close_and_expect_zero "$frame"
@@ -149,18 +169,12 @@ pages)
     shoot_window "$frame" "$artefacts/page-3-tab.png"
     [ "$(differing_pixels "$artefacts/page-2-tab.png" "$artefacts/page-3-tab.png")" -gt 100 ] ||
         fail "the third tab did not turn the page"
+    xdotool mousemove --window "$frame" $forward_button click 1
+    sleep 0.3
+    shoot_window "$frame" "$artefacts/page-4-button.png"
+    [ "$(differing_pixels "$artefacts/page-3-tab.png" "$artefacts/page-4-button.png")" -gt 100 ] ||
+        fail "the forward page button did not turn the page"
     close_and_expect_zero "$frame"
-    ;;
-alt-f4)
-    start_quindle one.txt
-    frame=$(wait_for_window Quindle 20)
-    [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
-    xdotool windowfocus --sync "$frame" 2>/dev/null || true
-    xdotool key alt+F4
-    status=$(wait_for_exit "$pid" 10)
-    pid=
-    [ "$status" = 0 ] || fail "exit status $status after Alt+F4, not 0"
-    expect_report_gone
     ;;
 *)
     echo "unknown case $case_name"

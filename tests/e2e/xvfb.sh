@@ -56,13 +56,13 @@ shoot_window() {
     import -window "$1" "$2"
 }
 
-# Waits up to $2 seconds for child process $1 to end and prints its exit
-# status; a process that does not end is terminated (status 143).
+# Waits up to $2 seconds for child process $1 to end and sets EXIT_STATUS;
+# a process that does not end is terminated (status 143). Not to be called
+# in a subshell, which cannot wait for the caller's children.
 wait_for_exit() {
     (sleep "$2" && kill "$1") >/dev/null 2>&1 &
     _watch=$!
-    _status=0
-    wait "$1" || _status=$?
+    EXIT_STATUS=0
+    wait "$1" || EXIT_STATUS=$?
     kill "$_watch" 2>/dev/null || true
-    echo "$_status"
 }

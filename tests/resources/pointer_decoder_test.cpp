@@ -128,6 +128,15 @@ TEST(PointerDecoder, BitmapArrayPrefersColourOverSize) {
     EXPECT_EQ(image.argb, kColorIconPixels);
 }
 
+TEST(PointerDecoder, BitmapArraySkipsABrokenColourIcon) {
+    FileBytes file = arrayOfIcons();
+    size_t colorHeader = 14 + 14 + 64 + 8 + 14 + 14 + 64 + 8; // second header of the CI element
+    file.put16(colorHeader, 'B' | 'M' << 8);
+    PmImage image = decodeOk(file.bytes);
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.argb, std::vector<uint32_t>(16, 0xFF000000));
+}
+
 TEST(PointerDecoder, EncodedIconRoundTrips) {
     PmIndexedImage img{3, 2, {0x123456, 0xABCDEF, 0x00FF00}, {0, 1, 2, 2, 1, 0}};
     std::vector<bool> transparent{true, false, false, false, false, true};

@@ -30,30 +30,45 @@ bool parseMask(const ByteReader& file, size_t offset, BitmapHeader& mask, std::s
     return true;
 }
 
-bool decodeAt(const ByteReader& file, size_t offset, PmImage& out, std::string& error) {
+// A pointer's headers: the mask, and for a colour pointer the colour bitmap
+// that follows the mask's palette.
+struct PointerHeaders {
     BitmapHeader mask;
-    if (!parseMask(file, offset, mask, error))
+    BitmapHeader color;
+    bool hasColor = false;
+};
+
+bool parsePointer(const ByteReader& file, size_t offset, PointerHeaders& headers,
+                  std::string& error) {
+    if (!parseMask(file, offset, headers.mask, error))
         return false;
-    uint32_t width = mask.width;
-    uint32_t height = mask.height / 2;
-
-    std::vector<uint32_t> colors;
-    if (isColor(mask.type)) {
-        BitmapHeader color;
-        if (!parseBitmapHeader(file, mask.end, kPmMaxImageSide, color, error))
-            return false;
-        if (!isColor(color.type)) {
-            error = "colour bitmap header missing";
-            return false;
-        }
-        if (color.width != width || color.height != height) {
-            error = "mask and colour bitmap sizes differ";
-            return false;
-        }
-        colors = readPixels(file, color);
+    headers.hasColor = isColor(headers.mask.type);
+    if (!headers.hasColor)
+        return true;
+    BitmapHeader& color = headers.color;
+    if (!parseBitmapHeader(file, headers.mask.end, kPmMaxImageSide, color, error))
+        return false;
+    if (!isColor(color.type)) {
+        error = "colour bitmap header missing";
+        return false;
     }
+    if (color.width != headers.mask.width || color.height != headers.mask.height / 2) {
+        error = "mask and colour bitmap sizes differ";
+        return false;
+    }
+    return true;
+}
 
-    std::vector<uint8_t> bits = readIndices(file, mask);
+bool decodeAt(const ByteReader& file, size_t offset, PmImage& out, std::string& error) {
+    PointerHeaders headers;
+    if (!parsePointer(file, offset, headers, error))
+        return false;
+    std::vector<uint32_t> colors;
+    if (headers.hasColor)
+        colors = readPixels(file, headers.color);
+    std::vector<uint8_t> bits = readIndices(file, headers.mask);
+    uint32_t width = headers.mask.width;
+    uint32_t height = headers.mask.height / 2;
     size_t count = size_t(width) * height;
     out.width = int(width);
     out.height = int(height);
@@ -63,7 +78,7 @@ bool decodeAt(const ByteReader& file, size_t offset, PmImage& out, std::string& 
         bool xorBit = bits[count + i] != 0;
         if (andBit)
             out.argb[i] = xorBit ? 0xFF000000u : 0x00000000u;
-        else if (!colors.empty())
+        else if (headers.hasColor)
             out.argb[i] = colors[i];
         else
             out.argb[i] = xorBit ? 0xFFFFFFFFu : 0xFF000000u;
@@ -81,11 +96,11 @@ bool pickFromArray(const ByteReader& file, size_t& chosen, std::string& error) {
     bool walked = walkBitmapArray(
         file,
         [&](size_t offset) {
-            BitmapHeader mask;
-            if (!parseMask(file, offset, mask, elementError))
+            PointerHeaders headers;
+            if (!parsePointer(file, offset, headers, elementError))
                 return;
-            bool color = isColor(mask.type);
-            uint64_t area = uint64_t(mask.width) * mask.height;
+            bool color = headers.hasColor;
+            uint64_t area = uint64_t(headers.mask.width) * headers.mask.height;
             if (!found || (color && !bestColor) || (color == bestColor && area > bestArea)) {
                 found = true;
                 bestColor = color;

@@ -1,0 +1,126 @@
+// Turns the toolkit's events into the platform's messages: Enter and Escape
+// become WM_CHAR to the window that has the focus, a request to close a
+// top-level window becomes the system command Close, and moves and resizes
+// done by others (the window manager, the notebook) reach the table.
+#include "internal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace pm {
+namespace {
+
+// Controls that use Enter and Escape themselves; what they leave goes on to
+// their parent widget, and from there into a message.
+bool usesKeysItself(const Window& w) {
+    return w.className == WC_NOTEBOOK || w.className == WC_MLE || w.className == WC_BUTTON;
+}
+
+USHORT virtualKey(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+        return VK_NEWLINE;
+    case Qt::Key_Enter:
+        return VK_ENTER;
+    case Qt::Key_Escape:
+        return VK_ESC;
+    default:
+        return 0;
+    }
+}
+
+class Bridge : public QObject {
+  public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return onKey(object, static_cast<QKeyEvent*>(event));
+        case QEvent::Close:
+            return onClose(object, event);
+        case QEvent::Move:
+        case QEvent::Resize:
+            onGeometry(object, event);
+            return false;
+        case QEvent::Show:
+        case QEvent::Hide:
+            onVisibility(object);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    static bool onKey(QObject* object, QKeyEvent* key) {
+        const USHORT vkey = virtualKey(key->key());
+        if (!vkey)
+            return false;
+        Window* w = windowOfWidget(qobject_cast<QWidget*>(object));
+        if (!w || usesKeysItself(*w))
+            return false;
+        USHORT flags = KC_VIRTUALKEY | KC_CHAR;
+        if (key->modifiers() & Qt::ShiftModifier)
+            flags |= KC_SHIFT;
+        if (key->modifiers() & Qt::ControlModifier)
+            flags |= KC_CTRL;
+        if (key->modifiers() & Qt::AltModifier)
+            flags |= KC_ALT;
+        const USHORT chr = vkey == VK_ESC ? 0x1B : 0x0D;
+        sendMsg(w->hwnd, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(chr, vkey));
+        return true;
+    }
+
+    static bool onClose(QObject* object, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        Window* w = windowOfWidget(widget);
+        if (!w || !widget->isWindow())
+            return false;
+        event->ignore();
+        WinPostMsg(w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        return true;
+    }
+
+    static void onGeometry(QObject* object, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        Window* w = windowOfWidget(widget);
+        if (!w)
+            return;
+        // A top-level window follows the table, except where the window
+        // manager put it.
+        if (isTopLevel(*w) && !event->spontaneous())
+            return;
+        syncFromWidget(*w);
+    }
+
+    static void onVisibility(QObject* object) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        Window* w = windowOfWidget(widget);
+        if (!w || w->parent == HWND_OBJECT)
+            return;
+        if (widget->isHidden())
+            w->style &= ~WS_VISIBLE;
+        else
+            w->style |= WS_VISIBLE;
+    }
+};
+
+Bridge* bridge = nullptr;
+
+} // namespace
+
+void installBridge() {
+    if (bridge)
+        return;
+    bridge = new Bridge;
+    qApp->installEventFilter(bridge);
+}
+
+void removeBridge() {
+    if (!bridge)
+        return;
+    qApp->removeEventFilter(bridge);
+    delete bridge;
+    bridge = nullptr;
+}
+
+} // namespace pm

@@ -1,0 +1,167 @@
+// The entry field (WC_ENTRYFIELD): one line of text in a QLineEdit. Text
+// beyond the limit (32 characters until EM_SETTEXTLIMIT) is cut. A read-only
+// field cannot be edited, but its text can be selected and copied.
+#include "internal.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace pm {
+namespace {
+
+constexpr int kDefaultLimit = 32;
+constexpr int kLargestLimit = 32767;
+
+// ES_MARGIN puts a border around the text area: the window grows by half a
+// character across and a quarter up and down, so that the text stands where
+// the caller placed the field.
+class EntryFieldWidget : public QLineEdit {
+  public:
+    explicit EntryFieldWidget(QWidget* parent) : QLineEdit(parent) {}
+    bool margin = false;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        if (!margin)
+            return;
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(128, 128, 128));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(Qt::white);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+};
+
+struct EntryFieldState : ControlState {
+    EntryFieldWidget* edit = nullptr;
+};
+
+EntryFieldWidget* editOf(Window& w) {
+    auto* s = static_cast<EntryFieldState*>(w.state.get());
+    return s ? s->edit : nullptr;
+}
+
+Qt::Alignment alignmentOf(ULONG style) {
+    if (style & ES_RIGHT)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (style & ES_CENTER)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The table keeps what the field shows, cut to the limit.
+void takeTextFromField(Window& w) {
+    w.text = toCp437(editOf(w)->text());
+}
+
+void addMargin(Window& w, EntryFieldWidget& edit) {
+    const QFontMetrics m(windowFont(w.hwnd));
+    const LONG across = m.averageCharWidth() / 2;
+    const LONG up = m.height() / 4;
+    edit.setTextMargins(int(across) - 1, 0, int(across) - 1, 0);
+    setWindowRect(w, w.x - across, w.y - up, w.cx + 2 * across, w.cy + 2 * up, SWP_MOVE | SWP_SIZE);
+}
+
+MRESULT onCreate(Window& w) {
+    auto state = std::make_unique<EntryFieldState>();
+    auto* edit = static_cast<EntryFieldWidget*>(static_cast<QWidget*>(w.widget));
+    state->edit = edit;
+    w.state = std::move(state);
+    edit->setFrame(false);
+    edit->margin = (w.style & ES_MARGIN) != 0;
+    if (edit->margin)
+        addMargin(w, *edit);
+    edit->setAlignment(alignmentOf(w.style));
+    edit->setReadOnly((w.style & ES_READONLY) != 0);
+    edit->setMaxLength(kDefaultLimit);
+    edit->setText(fromCp437(w.text));
+    edit->setCursorPosition(0);
+    takeTextFromField(w);
+    const HWND hwnd = w.hwnd;
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
+        if (Window* self = findWindow(hwnd); self && self->state)
+            takeTextFromField(*self);
+    });
+    applyPresParams(w);
+    return nullptr;
+}
+
+MRESULT onSetTextLimit(Window& w, MPARAM mp1) {
+    const int limit = std::clamp(static_cast<int>(SHORT1FROMMP(mp1)), 0, kLargestLimit);
+    editOf(w)->setMaxLength(limit);
+    takeTextFromField(w);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onSetText(Window& w) {
+    EntryFieldWidget* edit = editOf(w);
+    edit->setText(fromCp437(w.text));
+    edit->setCursorPosition(0);
+    takeTextFromField(w);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onSetSelection(Window& w, MPARAM mp1) {
+    EntryFieldWidget* edit = editOf(w);
+    const int start = SHORT1FROMMP(mp1);
+    const int end = SHORT2FROMMP(mp1);
+    const int length = static_cast<int>(edit->text().size());
+    const int from = std::min(std::min(start, end), length);
+    const int to = std::min(std::max(start, end), length);
+    edit->setSelection(from, to - from);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onQuerySelection(Window& w) {
+    EntryFieldWidget* edit = editOf(w);
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
+    return MRFROM2SHORT(static_cast<USHORT>(start), static_cast<USHORT>(end));
+}
+
+} // namespace
+
+QWidget* createEntryFieldWidget(Window&, QWidget* parent) {
+    return new EntryFieldWidget(parent);
+}
+
+MRESULT entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = findWindow(hwnd);
+    if (!w)
+        return nullptr;
+    if (msg != WM_CREATE && !w->state)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_CREATE:
+        return onCreate(*w);
+    case WM_SETWINDOWPARAMS:
+        return onSetText(*w);
+    case WM_PRESPARAMCHANGED:
+        applyPresParams(*w);
+        return nullptr;
+    case EM_SETTEXTLIMIT:
+        return onSetTextLimit(*w, mp1);
+    case EM_QUERYTEXTLIMIT:
+        return MRFROMLONG(static_cast<ULONG>(editOf(*w)->maxLength()));
+    case EM_QUERYREADONLY:
+        return MRFROMLONG(editOf(*w)->isReadOnly() ? TRUE : FALSE);
+    case EM_SETSEL:
+        return onSetSelection(*w, mp1);
+    case EM_QUERYSEL:
+        return onQuerySelection(*w);
+    case EM_COPY:
+        editOf(*w)->copy();
+        return MRFROMLONG(TRUE);
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,222 @@
+// The frame window class (WC_FRAME) and standard windows. A frame without a
+// parent window of ours is a real top-level window; the window manager draws
+// its title bar, system menu and buttons as the creation flags ask. The
+// frame's PM height includes its title bar, so the toolkit window, which is
+// the client area, is that much lower.
+#include "internal.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace pm {
+namespace {
+
+constexpr int kTitleBarHeight = 18;
+
+class FrameWidget : public QWidget {
+  public:
+    explicit FrameWidget(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        Window* w = windowOfWidget(this);
+        if (!w)
+            return;
+        QPainter p(this);
+        QColor background(204, 204, 204);
+        windowBackground(w->hwnd, background);
+        p.fillRect(rect(), background);
+        if (w->style & FS_DLGBORDER)
+            drawDialogBorder(p);
+        else if (w->style & FS_BORDER)
+            drawThinBorder(p);
+    }
+
+  private:
+    void drawDialogBorder(QPainter& p) {
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(r);
+        p.setPen(Qt::white);
+        p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+        p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+        p.setPen(QColor(128, 128, 128));
+        p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+        p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+    }
+    void drawThinBorder(QPainter& p) {
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// Windows of registered classes: the frame erases the client area in the
+// window colour when the client answers WM_ERASEBACKGROUND with TRUE.
+class PlainWidget : public QWidget {
+  public:
+    explicit PlainWidget(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const HWND hwnd = hwndOfWidget(this);
+        if (!hwnd)
+            return;
+        if (LONGFROMMR(sendMsg(hwnd, WM_ERASEBACKGROUND))) {
+            QPainter p(this);
+            p.fillRect(rect(), Qt::white);
+        }
+        sendMsg(hwnd, WM_PAINT);
+    }
+};
+
+Qt::WindowFlags topLevelFlags(ULONG frameFlags) {
+    if (!(frameFlags & FCF_TITLEBAR))
+        return Qt::Tool | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (frameFlags & FCF_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (frameFlags & FCF_MINBUTTON)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (frameFlags & FCF_MAXBUTTON)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+void setUpTopLevel(Window& w, const FRAMECDATA* data) {
+    if (data) {
+        w.frameFlags = data->flCreateFlags;
+        w.titleBarHeight = (w.frameFlags & FCF_TITLEBAR) ? kTitleBarHeight : 0;
+    }
+    QWidget* widget = w.widget;
+    if (!widget || !widget->isWindow())
+        return;
+    widget->setWindowFlags(topLevelFlags(w.frameFlags));
+    const QString title = fromCp437(w.text);
+    widget->setWindowTitle(title);
+    widget->setAccessibleName(title);
+    if (data && (w.frameFlags & FCF_ICON)) {
+        QImage icon;
+        if (loadPointer(data->hmodResources, data->idResources, icon))
+            widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    }
+    placeWidget(w);
+}
+
+void layOutClient(Window& frame) {
+    Window* client = findWindow(WinWindowFromID(frame.hwnd, FID_CLIENT));
+    if (client)
+        setWindowRect(*client, 0, 0, frame.cx, frame.cy - frame.titleBarHeight,
+                      SWP_MOVE | SWP_SIZE);
+}
+
+MRESULT onSysCommand(Window& w, USHORT command) {
+    switch (command) {
+    case SC_CLOSE: {
+        const HWND client = WinWindowFromID(w.hwnd, FID_CLIENT);
+        WinPostMsg(client ? client : w.hwnd, WM_CLOSE, nullptr, nullptr);
+        return nullptr;
+    }
+    case SC_MINIMIZE:
+        if (w.widget && w.widget->isWindow())
+            w.widget->showMinimized();
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+MRESULT onSetText(Window& w) {
+    if (w.widget) {
+        const QString title = fromCp437(w.text);
+        if (w.widget->isWindow())
+            w.widget->setWindowTitle(title);
+        w.widget->setAccessibleName(title);
+    }
+    return MRFROMLONG(TRUE);
+}
+
+} // namespace
+
+QWidget* createFrameWidget(Window&, QWidget* parent) {
+    return new FrameWidget(parent);
+}
+
+QWidget* createPlainWidget(Window&, QWidget* parent) {
+    return new PlainWidget(parent);
+}
+
+MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = findWindow(hwnd);
+    if (!w)
+        return nullptr;
+    switch (msg) {
+    case WM_CREATE:
+        setUpTopLevel(*w, static_cast<const FRAMECDATA*>(mp1));
+        return nullptr;
+    case WM_SIZE:
+        layOutClient(*w);
+        return nullptr;
+    case WM_SYSCOMMAND:
+        return onSysCommand(*w, SHORT1FROMMP(mp1));
+    case WM_CLOSE:
+        if (HWND client = WinWindowFromID(hwnd, FID_CLIENT))
+            return sendMsg(client, WM_CLOSE, mp1, mp2);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_SETWINDOWPARAMS:
+        return onSetText(*w);
+    case WM_PRESPARAMCHANGED:
+        applyPresParams(*w);
+        if (w->widget)
+            w->widget->update();
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace pm
+
+using namespace pm;
+
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass,
+                        PCSZ title, ULONG clientStyle, HMODULE resources, ULONG id, HWND* client) {
+    ensureApplication();
+    if (client)
+        *client = NULLHANDLE;
+    const ULONG flags = createFlags ? *createFlags : 0;
+    FRAMECDATA data{sizeof(FRAMECDATA), flags, static_cast<USHORT>(resources),
+                    static_cast<USHORT>(id)};
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    if (flags & FCF_SHELLPOSITION) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        x = screen.width() / 10;
+        y = screen.height() / 10;
+        cx = screen.width() * 6 / 10;
+        cy = screen.height() * 6 / 10;
+    }
+    const HWND frame = createWindow(parent, WC_FRAME, title, frameStyle & ~WS_VISIBLE, x, y, cx, cy,
+                                    NULLHANDLE, HWND_TOP, 0, &data, {});
+    Window* f = findWindow(frame);
+    if (!f)
+        return NULLHANDLE;
+    if (clientClass) {
+        const HWND c =
+            createWindow(frame, clientClass, nullptr, clientStyle, 0, 0, f->cx,
+                         f->cy - f->titleBarHeight, frame, HWND_BOTTOM, FID_CLIENT, nullptr, {});
+        if (!c) {
+            WinDestroyWindow(frame);
+            return NULLHANDLE;
+        }
+        if (Window* cw = findWindow(c))
+            showWindow(*cw, true);
+        if (client)
+            *client = c;
+    }
+    if ((f = findWindow(frame)) && (frameStyle & WS_VISIBLE))
+        showWindow(*f, true);
+    return findWindow(frame) ? frame : NULLHANDLE;
+}

@@ -1,0 +1,221 @@
+// The notebook control (WC_NOTEBOOK). The drawing and the input are the
+// NotebookView's; this window procedure turns the BKM_ messages into calls
+// on it. Page windows are windows of ours whose widgets the view holds and
+// places in its page area.
+#include "internal.h"
+#include "notebook/notebook_view.h"
+
+#include <cstring>
+
+namespace pm {
+namespace {
+
+struct NotebookState : ControlState {
+    NotebookView* view = nullptr;
+};
+
+NotebookView* viewOf(Window& w) {
+    auto* s = static_cast<NotebookState*>(w.state.get());
+    return s ? s->view : nullptr;
+}
+
+NotebookView::Order orderOf(USHORT order) {
+    switch (order) {
+    case BKA_FIRST:
+        return NotebookView::Order::First;
+    case BKA_NEXT:
+        return NotebookView::Order::Next;
+    case BKA_PREV:
+        return NotebookView::Order::Prev;
+    default:
+        return NotebookView::Order::Last;
+    }
+}
+
+void notifyPageSelected(HWND hwnd, quint32 previous, quint32 current) {
+    Window* w = findWindow(hwnd);
+    if (!w || !w->owner)
+        return;
+    struct PageSelect {
+        HWND hwndBook;
+        ULONG ulPageIdCur;
+        ULONG ulPageIdNew;
+    } notify{hwnd, previous, current};
+    sendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), BKN_PAGESELECTED),
+            &notify);
+}
+
+MRESULT onCreate(Window& w) {
+    auto state = std::make_unique<NotebookState>();
+    state->view = static_cast<NotebookView*>(static_cast<QWidget*>(w.widget));
+    w.state = std::move(state);
+    const HWND hwnd = w.hwnd;
+    NotebookView* view = viewOf(w);
+    QObject::connect(
+        view, &NotebookView::pageSelected, view,
+        [hwnd](quint32 previous, quint32 current) { notifyPageSelected(hwnd, previous, current); });
+    applyPresParams(w);
+    return nullptr;
+}
+
+MRESULT onInsertPage(Window& w, MPARAM mp1, MPARAM mp2) {
+    const USHORT style = SHORT1FROMMP(mp2);
+    const USHORT order = SHORT2FROMMP(mp2);
+    const quint32 id = viewOf(w)->insertPage(
+        orderOf(order), LONGFROMMP(mp1), (style & BKA_MAJOR) != 0, (style & BKA_STATUSTEXTON) != 0);
+    return MRFROMLONG(id);
+}
+
+MRESULT onSetPageWindow(Window& w, MPARAM mp1, MPARAM mp2) {
+    NotebookView* view = viewOf(w);
+    const ULONG page = LONGFROMMP(mp1);
+    Window* pageWindow = findWindow(HWNDFROMMP(mp2));
+    if (!view->pageIds().contains(page))
+        return MRFROMLONG(FALSE);
+    view->setPageWidget(page, pageWindow ? static_cast<QWidget*>(pageWindow->widget) : nullptr);
+    if (pageWindow)
+        syncFromWidget(*pageWindow);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onQueryPageWindow(Window& w, MPARAM mp1) {
+    return MRFROMLONG(hwndOfWidget(viewOf(w)->pageWidget(LONGFROMMP(mp1))));
+}
+
+MRESULT copyText(const QString& text, MPARAM mp2) {
+    const std::string bytes = toCp437(text);
+    auto* buffer = static_cast<BOOKTEXT*>(PVOIDFROMMP(mp2));
+    if (buffer && buffer->pString && buffer->textLen > 0) {
+        const size_t n = std::min<size_t>(bytes.size(), buffer->textLen - 1);
+        std::memcpy(buffer->pString, bytes.data(), n);
+        buffer->pString[n] = '\0';
+    }
+    return MRFROMLONG(static_cast<ULONG>(bytes.size()));
+}
+
+MRESULT onQueryPageId(Window& w, MPARAM mp1, MPARAM mp2) {
+    NotebookView* view = viewOf(w);
+    const QList<quint32> ids = view->pageIds();
+    if (ids.isEmpty())
+        return MRFROMLONG(0);
+    const qsizetype at = ids.indexOf(LONGFROMMP(mp1));
+    switch (SHORT1FROMMP(mp2)) {
+    case BKA_FIRST:
+        return MRFROMLONG(ids.first());
+    case BKA_LAST:
+        return MRFROMLONG(ids.last());
+    case BKA_TOP:
+        return MRFROMLONG(view->topPage());
+    case BKA_NEXT:
+        return MRFROMLONG(at >= 0 && at + 1 < ids.size() ? ids[at + 1] : 0);
+    case BKA_PREV:
+        return MRFROMLONG(at > 0 ? ids[at - 1] : 0);
+    default:
+        return MRFROMLONG(0);
+    }
+}
+
+QColor notebookColour(MPARAM mp1, bool isIndex) {
+    return isIndex ? colourFromIndex(static_cast<LONG>(LONGFROMMP(mp1)))
+                   : colourFromRgb(LONGFROMMP(mp1));
+}
+
+MRESULT onSetColours(Window& w, MPARAM mp1, MPARAM mp2) {
+    NotebookView* view = viewOf(w);
+    const ULONG kind = LONGFROMMP(mp2);
+    const bool isIndex = kind % 2 == 1; // the ...INDEX kinds are the odd ones
+    const QColor colour = notebookColour(mp1, isIndex);
+    if (!colour.isValid())
+        return MRFROMLONG(FALSE);
+    switch (kind) {
+    case BKA_BACKGROUNDPAGECOLORINDEX:
+    case BKA_BACKGROUNDPAGECOLOR:
+        view->setPageBackground(colour);
+        return MRFROMLONG(TRUE);
+    case BKA_BACKGROUNDMAJORCOLORINDEX:
+    case BKA_BACKGROUNDMAJORCOLOR:
+        view->setMajorTabBackground(colour);
+        return MRFROMLONG(TRUE);
+    case BKA_FOREGROUNDMAJORCOLORINDEX:
+    case BKA_FOREGROUNDMAJORCOLOR:
+        view->setMajorTabForeground(colour);
+        return MRFROMLONG(TRUE);
+    default:
+        return MRFROMLONG(FALSE);
+    }
+}
+
+MRESULT onSetDimensions(Window& w, MPARAM mp1, MPARAM mp2) {
+    if (SHORT1FROMMP(mp2) != BKA_MAJORTAB)
+        return MRFROMLONG(FALSE);
+    viewOf(w)->setMajorTabSize(QSize(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)));
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onQueryDimensions(Window& w, MPARAM mp2) {
+    if (SHORT1FROMMP(mp2) != BKA_MAJORTAB)
+        return MRFROMLONG(0);
+    const QSize size = viewOf(w)->majorTabSize();
+    return MRFROM2SHORT(static_cast<USHORT>(size.width()), static_cast<USHORT>(size.height()));
+}
+
+MRESULT onPresParamChanged(Window& w) {
+    applyPresParams(w);
+    viewOf(w)->update();
+    return nullptr;
+}
+
+} // namespace
+
+QWidget* createNotebookWidget(Window&, QWidget* parent) {
+    return new NotebookView(parent);
+}
+
+MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = findWindow(hwnd);
+    if (!w)
+        return nullptr;
+    if (msg != WM_CREATE && !w->state)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    NotebookView* view = viewOf(*w);
+    switch (msg) {
+    case WM_CREATE:
+        return onCreate(*w);
+    case WM_PRESPARAMCHANGED:
+        return onPresParamChanged(*w);
+    case BKM_INSERTPAGE:
+        return onInsertPage(*w, mp1, mp2);
+    case BKM_DELETEPAGE:
+        return MRFROMLONG(view->deletePage(LONGFROMMP(mp1)) ? TRUE : FALSE);
+    case BKM_SETPAGEWINDOWHWND:
+        return onSetPageWindow(*w, mp1, mp2);
+    case BKM_QUERYPAGEWINDOWHWND:
+        return onQueryPageWindow(*w, mp1);
+    case BKM_SETSTATUSLINETEXT:
+        view->setStatusText(LONGFROMMP(mp1), fromCp437(static_cast<const char*>(mp2)));
+        return MRFROMLONG(TRUE);
+    case BKM_QUERYSTATUSLINETEXT:
+        return copyText(view->statusText(LONGFROMMP(mp1)), mp2);
+    case BKM_SETTABTEXT:
+        view->setTabText(LONGFROMMP(mp1), fromCp437(static_cast<const char*>(mp2)));
+        return MRFROMLONG(TRUE);
+    case BKM_QUERYTABTEXT:
+        return copyText(view->tabText(LONGFROMMP(mp1)), mp2);
+    case BKM_SETDIMENSIONS:
+        return onSetDimensions(*w, mp1, mp2);
+    case BKM_QUERYDIMENSIONS:
+        return onQueryDimensions(*w, mp2);
+    case BKM_TURNTOPAGE:
+        return MRFROMLONG(view->turnToPage(LONGFROMMP(mp1)) ? TRUE : FALSE);
+    case BKM_QUERYPAGECOUNT:
+        return MRFROMLONG(static_cast<ULONG>(view->pageCount()));
+    case BKM_QUERYPAGEID:
+        return onQueryPageId(*w, mp1, mp2);
+    case BKM_SETNOTEBOOKCOLORS:
+        return onSetColours(*w, mp1, mp2);
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace pm

@@ -1,0 +1,58 @@
+// System pointers. Setting one shows it at once, through the toolkit's
+// override cursor, even while no message is being dispatched.
+#include "internal.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace pm {
+namespace {
+
+constexpr HPOINTER kSystemPointerBase = 0x7000;
+HPOINTER current = kSystemPointerBase + SPTR_ARROW;
+
+bool isSystemPointer(HPOINTER p) {
+    return p == kSystemPointerBase + SPTR_ARROW || p == kSystemPointerBase + SPTR_TEXT ||
+           p == kSystemPointerBase + SPTR_WAIT;
+}
+
+Qt::CursorShape shapeOf(HPOINTER p) {
+    switch (static_cast<LONG>(p - kSystemPointerBase)) {
+    case SPTR_WAIT:
+        return Qt::WaitCursor;
+    case SPTR_TEXT:
+        return Qt::IBeamCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+} // namespace pm
+
+using namespace pm;
+
+HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL) {
+    if (desktop != HWND_DESKTOP)
+        return NULLHANDLE;
+    const HPOINTER p = kSystemPointerBase + static_cast<HPOINTER>(id);
+    return isSystemPointer(p) ? p : NULLHANDLE;
+}
+
+BOOL WinSetPointer(HWND desktop, HPOINTER pointer) {
+    if (desktop != HWND_DESKTOP || !isSystemPointer(pointer))
+        return FALSE;
+    ensureApplication();
+    current = pointer;
+    // The arrow is every window's own pointer, so it simply ends the override.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (shapeOf(pointer) != Qt::ArrowCursor)
+        QGuiApplication::setOverrideCursor(QCursor(shapeOf(pointer)));
+    PmFlush();
+    return TRUE;
+}
+
+HPOINTER WinQueryPointer(HWND desktop) {
+    return desktop == HWND_DESKTOP ? current : NULLHANDLE;
+}

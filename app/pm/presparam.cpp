@@ -1,0 +1,256 @@
+// Presentation parameters: fonts in the "size.Face" form and colours, either
+// as indices or as RGB values. A window without a value of its own takes its
+// parent's; a change reaches every descendant that lacks its own value.
+#include "internal.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+#include <cstring>
+
+namespace pm {
+namespace {
+
+// The platform's faces and the metric-alike faces that stand in for them.
+struct FaceMap {
+    const char* platform;
+    const char* family;
+};
+constexpr FaceMap kFaces[] = {
+    {"Tms Rmn", "Nimbus Roman"},
+    {"Times New Roman", "Nimbus Roman"},
+    {"Helv", "Nimbus Sans"},
+    {"Helvetica", "Nimbus Sans"},
+    {"System Proportional", "Nimbus Sans"},
+    {"WarpSans", "Nimbus Sans"},
+    {"Courier", "Nimbus Mono PS"},
+    {"System Monospaced", "Nimbus Mono PS"},
+    {"System VIO", "Nimbus Mono PS"},
+};
+
+// Points at the platform's 96 dots per inch, whatever the screen says.
+int pixelsFromPoints(double points) {
+    return qMax(1, qRound(points * 96.0 / 72.0));
+}
+
+// The colour parameter pairs: an RGB value and an index for the same thing.
+ULONG partnerOf(ULONG id) {
+    switch (id) {
+    case PP_FOREGROUNDCOLOR:
+        return PP_FOREGROUNDCOLORINDEX;
+    case PP_FOREGROUNDCOLORINDEX:
+        return PP_FOREGROUNDCOLOR;
+    case PP_BACKGROUNDCOLOR:
+        return PP_BACKGROUNDCOLORINDEX;
+    case PP_BACKGROUNDCOLORINDEX:
+        return PP_BACKGROUNDCOLOR;
+    default:
+        return id;
+    }
+}
+
+bool hasOwn(const Window& w, ULONG id) {
+    return w.presParams.count(id) || w.presParams.count(partnerOf(id));
+}
+
+void notifyDescendants(const Window& w, ULONG id) {
+    const std::vector<HWND> children = w.children;
+    for (HWND child : children) {
+        Window* c = findWindow(child);
+        if (!c || hasOwn(*c, id))
+            continue;
+        sendMsg(child, WM_PRESPARAMCHANGED, MPFROMLONG(id));
+        if ((c = findWindow(child)))
+            notifyDescendants(*c, id);
+    }
+}
+
+LONG longOf(const std::vector<uint8_t>& v) {
+    LONG value = 0;
+    std::memcpy(&value, v.data(), std::min(v.size(), sizeof value));
+    return value;
+}
+
+bool colourOf(HWND hwnd, ULONG rgbId, ULONG indexId, QColor& colour) {
+    for (Window* w = findWindow(hwnd); w; w = findWindow(w->parent)) {
+        if (auto it = w->presParams.find(rgbId); it != w->presParams.end()) {
+            colour = colourFromRgb(static_cast<ULONG>(longOf(it->second)));
+            return true;
+        }
+        if (auto it = w->presParams.find(indexId); it != w->presParams.end()) {
+            colour = colourFromIndex(longOf(it->second));
+            return colour.isValid();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QColor colourFromRgb(ULONG rgb) {
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+// The platform's standard colour table.
+QColor colourFromIndex(LONG index) {
+    switch (index) {
+    case CLR_WHITE:
+    case CLR_BACKGROUND:
+        return QColor(255, 255, 255);
+    case CLR_BLACK:
+    case CLR_NEUTRAL:
+        return QColor(0, 0, 0);
+    case CLR_BLUE:
+        return QColor(0, 0, 255);
+    case CLR_RED:
+        return QColor(255, 0, 0);
+    case CLR_PINK:
+        return QColor(255, 0, 255);
+    case CLR_GREEN:
+        return QColor(0, 255, 0);
+    case CLR_CYAN:
+        return QColor(0, 255, 255);
+    case CLR_YELLOW:
+        return QColor(255, 255, 0);
+    case CLR_DARKGRAY:
+        return QColor(128, 128, 128);
+    case CLR_DARKBLUE:
+        return QColor(0, 0, 128);
+    case CLR_DARKRED:
+        return QColor(128, 0, 0);
+    case CLR_DARKPINK:
+        return QColor(128, 0, 128);
+    case CLR_DARKGREEN:
+        return QColor(0, 128, 0);
+    case CLR_DARKCYAN:
+        return QColor(0, 128, 128);
+    case CLR_BROWN:
+        return QColor(128, 128, 0);
+    case CLR_PALEGRAY:
+        return QColor(204, 204, 204);
+    default:
+        return QColor(); // CLR_DEFAULT and unknown indices: the window's own default
+    }
+}
+
+QFont fontFromName(const std::string& nameSize) {
+    const QString text = fromCp437(nameSize);
+    const qsizetype dot = text.indexOf('.');
+    bool ok = false;
+    const double points = dot > 0 ? text.left(dot).toDouble(&ok) : 0.0;
+    if (!ok || points <= 0)
+        return defaultDialogFont();
+    QStringList parts = text.mid(dot + 1).split('.');
+    QString face = parts.takeFirst().trimmed();
+    QFont font;
+    font.setFamily(face);
+    for (const FaceMap& f : kFaces) {
+        if (face.compare(QLatin1String(f.platform), Qt::CaseInsensitive) == 0)
+            font.setFamily(QLatin1String(f.family));
+    }
+    font.setPixelSize(pixelsFromPoints(points));
+    for (const QString& attribute : parts) {
+        if (attribute.compare("Bold", Qt::CaseInsensitive) == 0)
+            font.setBold(true);
+        else if (attribute.compare("Italic", Qt::CaseInsensitive) == 0)
+            font.setItalic(true);
+        else if (attribute.compare("Underscore", Qt::CaseInsensitive) == 0)
+            font.setUnderline(true);
+        else if (attribute.compare("Strikeout", Qt::CaseInsensitive) == 0)
+            font.setStrikeOut(true);
+    }
+    return font;
+}
+
+QFont defaultDialogFont() {
+    QFont font(QStringLiteral("Nimbus Sans"));
+    font.setPixelSize(pixelsFromPoints(8));
+    return font;
+}
+
+bool queryPresParam(HWND hwnd, ULONG id, std::vector<uint8_t>& value, bool inherit) {
+    for (Window* w = findWindow(hwnd); w; w = inherit ? findWindow(w->parent) : nullptr) {
+        if (auto it = w->presParams.find(id); it != w->presParams.end()) {
+            value = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+QFont windowFont(HWND hwnd) {
+    std::vector<uint8_t> value;
+    if (!queryPresParam(hwnd, PP_FONTNAMESIZE, value))
+        return defaultDialogFont();
+    std::string name(value.begin(), value.end());
+    name = name.substr(0, name.find('\0'));
+    return fontFromName(name);
+}
+
+bool windowForeground(HWND hwnd, QColor& colour) {
+    return colourOf(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, colour);
+}
+
+bool windowBackground(HWND hwnd, QColor& colour) {
+    return colourOf(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, colour);
+}
+
+void applyPresParams(Window& w) {
+    QWidget* widget = w.widget;
+    if (!widget)
+        return;
+    widget->setFont(windowFont(w.hwnd));
+    QPalette palette = QApplication::palette();
+    QColor colour;
+    if (windowForeground(w.hwnd, colour)) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, colour);
+    }
+    if (windowBackground(w.hwnd, colour)) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, colour);
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace pm
+
+using namespace pm;
+
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cb, PVOID value) {
+    Window* w = findWindow(hwnd);
+    if (!w || (cb && !value) || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+        return FALSE;
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    w->presParams[id].assign(bytes, bytes + cb);
+    // The newer of an RGB value and an index for the same colour holds.
+    if (partnerOf(id) != id)
+        w->presParams.erase(partnerOf(id));
+    sendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id));
+    if ((w = findWindow(hwnd)))
+        notifyDescendants(*w, id);
+    return TRUE;
+}
+
+ULONG WinQueryPresParam(HWND hwnd, ULONG id, ULONG id2, ULONG* foundId, ULONG cb, PVOID value,
+                        ULONG options) {
+    const bool inherit = !(options & QPF_NOINHERIT);
+    for (Window* w = findWindow(hwnd); w; w = inherit ? findWindow(w->parent) : nullptr) {
+        for (ULONG wanted : {id, id2}) {
+            if (!wanted)
+                continue;
+            auto it = w->presParams.find(wanted);
+            if (it == w->presParams.end())
+                continue;
+            if (foundId)
+                *foundId = wanted;
+            const ULONG n = std::min<ULONG>(cb, static_cast<ULONG>(it->second.size()));
+            if (value && n)
+                std::memcpy(value, it->second.data(), n);
+            return n;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The smaller controls: push buttons and the default button, the
+// multi-line entry field, static text alignment and a frame's title.
+#include "internal.h"
+#include "support.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const DLGITEM kItems[] = {
+    {WC_FRAME, 300, 10, 10, 150, 80, FS_DLGBORDER, 0, "Buttons", nullptr, 0},
+    {WC_ENTRYFIELD, 301, 10, 50, 100, 8, ES_LEFT | WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_BUTTON, 302, 10, 10, 40, 14, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE, 0, "~OK", nullptr, 0},
+    {WC_BUTTON, 303, 60, 10, 40, 14, BS_PUSHBUTTON | WS_VISIBLE, 0, "Help", nullptr, 0},
+    {WC_MLE, 304, 10, 30, 100, 16, MLS_WORDWRAP | WS_VISIBLE, 0, "one", nullptr, 0},
+};
+const DLGTEMPLATE kTemplate{437, 0, kItems, 5};
+const RESOURCE kResources[] = {{RT_DIALOG, 9300, &kTemplate, sizeof kTemplate}};
+struct Registered {
+    Registered() { PmAddResources(kResources, 1); }
+} registered;
+
+MRESULT keepOpen(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    messageLog.push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_COMMAND)
+        return nullptr;
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class Controls : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        messageLog.clear();
+        dlg = WinLoadDlg(HWND_DESKTOP, HWND_OBJECT, keepOpen, NULLHANDLE, 9300, nullptr);
+        WinShowWindow(dlg, TRUE);
+    }
+    void TearDown() override { WinDestroyWindow(dlg); }
+    QWidget* item(ULONG id) { return pm::findWindow(WinWindowFromID(dlg, id))->widget; }
+    std::vector<std::pair<USHORT, USHORT>> commands() {
+        std::vector<std::pair<USHORT, USHORT>> out;
+        for (const auto& m : messageLog) {
+            if (m.hwnd == dlg && m.msg == WM_COMMAND)
+                out.emplace_back(SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2));
+        }
+        return out;
+    }
+    HWND dlg = NULLHANDLE;
+};
+
+TEST_F(Controls, ClickedButtonTellsItsOwner) {
+    QTest::mouseClick(item(303), Qt::LeftButton);
+    EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{303, CMDSRC_PUSHBUTTON}}));
+}
+
+TEST_F(Controls, EnterPressesTheDefaultButton) {
+    QTest::keyClick(item(301), Qt::Key_Return);
+    EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{302, CMDSRC_PUSHBUTTON}}));
+    EXPECT_TRUE(static_cast<QPushButton*>(item(302))->isDefault());
+}
+
+TEST_F(Controls, MultiLineFieldKeepsEnterAndWrapsWhenAsked) {
+    auto* edit = static_cast<QPlainTextEdit*>(item(304));
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "two");
+    EXPECT_TRUE(commands().empty());
+    char text[32];
+    WinQueryDlgItemText(dlg, 304, sizeof text, text);
+    EXPECT_STREQ(text, "one\ntwo");
+    WinSetDlgItemText(dlg, 304, "three");
+    EXPECT_EQ(edit->toPlainText(), "three");
+}
+
+TEST(StaticText, DrawingFlagsGiveTheAlignment) {
+    HWND parent = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 100, 100, NULLHANDLE,
+                                  HWND_TOP, 1, nullptr, nullptr);
+    const std::pair<ULONG, Qt::Alignment> table[] = {
+        {DT_LEFT, Qt::AlignLeft | Qt::AlignTop},
+        {DT_CENTER | DT_VCENTER, Qt::AlignHCenter | Qt::AlignVCenter},
+        {DT_RIGHT | DT_BOTTOM, Qt::AlignRight | Qt::AlignBottom},
+        {DT_LEFT | DT_VCENTER, Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (const auto& [flags, alignment] : table) {
+        HWND s = WinCreateWindow(parent, WC_STATIC, "text", SS_TEXT | flags | WS_VISIBLE, 0, 0, 50,
+                                 10, parent, HWND_TOP, 1, nullptr, nullptr);
+        auto* label = static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(s)->widget));
+        EXPECT_EQ(label->alignment(), alignment) << flags;
+        EXPECT_FALSE(label->wordWrap());
+    }
+    HWND wrapped = WinCreateWindow(parent, WC_STATIC, "a b c", SS_TEXT | DT_WORDBREAK, 0, 0, 5, 30,
+                                   parent, HWND_TOP, 1, nullptr, nullptr);
+    EXPECT_TRUE(
+        static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(wrapped)->widget))->wordWrap());
+    WinDestroyWindow(parent);
+}
+
+TEST(FrameTitle, FollowsTheWindowText) {
+    ULONG flags = FCF_TITLEBAR;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Quindle", 0, NULLHANDLE, 0, nullptr);
+    WinSetWindowText(frame, "Quindle \x81");
+    EXPECT_EQ(pm::findWindow(frame)->widget->windowTitle(), QString::fromUtf8("Quindle \u00FC"));
+    WinDestroyWindow(frame);
+}
+
+} // namespace

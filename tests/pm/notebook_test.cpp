@@ -1,0 +1,263 @@
+// The notebook control's window procedure: page order for every insertion
+// order, page windows shown only on top and sized to the page area, copied
+// texts, tab size, colours, font and the queries.
+#include "internal.h"
+#include "notebook/notebook_view.h"
+#include "support.h"
+
+#include <QFontInfo>
+#include <QTest>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr ULONG kStyle =
+    BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_SPIRALBIND | BKS_STATUSTEXTCENTER;
+
+constexpr char kTmsRmn10[] = "10.Tms Rmn";
+constexpr LONG kPaleGray = CLR_PALEGRAY;
+const DLGPRESPARAM kPageParams[] = {{PP_FONTNAMESIZE, sizeof kTmsRmn10, kTmsRmn10},
+                                    {PP_BACKGROUNDCOLORINDEX, sizeof kPaleGray, &kPaleGray}};
+const DLGITEM kPageItems[] = {
+    {WC_FRAME, 1001, 0, 0, 175, 138, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS, 0, "", kPageParams,
+     2},
+    {WC_STATIC, 1003, 9, 110, 47, 9, SS_TEXT | DT_LEFT | DT_VCENTER | WS_VISIBLE, 0,
+     "Filename:", nullptr, 0},
+    {WC_ENTRYFIELD, 1002, 11, 96, 104, 8,
+     ES_LEFT | ES_AUTOSCROLL | ES_MARGIN | ES_READONLY | WS_VISIBLE, 0, "", kPageParams + 1, 1},
+    {WC_STATIC, 1004, 9, 4, 61, 9, SS_TEXT | DT_LEFT | DT_VCENTER | WS_VISIBLE, 0,
+     "Prior CSD:", nullptr, 0},
+};
+const DLGTEMPLATE kPage{437, 0, kPageItems, 4};
+const RESOURCE kResources[] = {{RT_DIALOG, 9201, &kPage, sizeof kPage}};
+struct Registered {
+    Registered() { PmAddResources(kResources, 1); }
+} registered;
+
+MRESULT pageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND)
+        return nullptr;
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class Notebook : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        messageLog.clear();
+        client = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 428, 352, NULLHANDLE,
+                                 HWND_TOP, 1, nullptr, nullptr);
+        book = WinCreateWindow(client, WC_NOTEBOOK, "Quindle", kStyle, 0, 0, 428, 352, client,
+                               HWND_TOP, 100, nullptr, nullptr);
+    }
+    void TearDown() override {
+        WinDestroyWindow(client);
+        drainQueue();
+    }
+    ULONG insert(USHORT order, ULONG relative = 0) {
+        return LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, MPFROMLONG(relative),
+                                     MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON, order)));
+    }
+    ULONG query(ULONG page, USHORT what) {
+        return LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(page), MPFROMSHORT(what)));
+    }
+    std::vector<ULONG> forward() {
+        std::vector<ULONG> out;
+        for (ULONG p = query(0, BKA_FIRST); p; p = query(p, BKA_NEXT))
+            out.push_back(p);
+        return out;
+    }
+    std::vector<ULONG> backward() {
+        std::vector<ULONG> out;
+        for (ULONG p = query(0, BKA_LAST); p; p = query(p, BKA_PREV))
+            out.insert(out.begin(), p);
+        return out;
+    }
+    ULONG count() { return LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGECOUNT, nullptr, nullptr)); }
+    std::string text(ULONG msg, ULONG page, ULONG size = 64) {
+        std::vector<char> buffer(size, '#');
+        BOOKTEXT bt{buffer.data(), size};
+        WinSendMsg(book, msg, MPFROMLONG(page), &bt);
+        return buffer.data();
+    }
+    HWND loadPage() { return WinLoadDlg(book, book, pageProc, NULLHANDLE, 9201, nullptr); }
+    NotebookView* view() {
+        return static_cast<NotebookView*>(static_cast<QWidget*>(pm::findWindow(book)->widget));
+    }
+    HWND client = NULLHANDLE;
+    HWND book = NULLHANDLE;
+};
+
+TEST_F(Notebook, EveryInsertionOrderPutsThePageWhereItSays) {
+    const ULONG a = insert(BKA_LAST);
+    const ULONG b = insert(BKA_LAST);
+    const ULONG c = insert(BKA_FIRST);
+    const ULONG d = insert(BKA_NEXT, a);
+    const ULONG e = insert(BKA_PREV, b);
+    for (ULONG id : {a, b, c, d, e})
+        EXPECT_NE(id, 0u);
+    const std::vector<ULONG> expected{c, a, d, e, b};
+    EXPECT_EQ(forward(), expected);
+    EXPECT_EQ(backward(), expected);
+    EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(insert(BKA_NEXT, 0xBAD), 0u) << "unknown reference page";
+    EXPECT_EQ(count(), 5u);
+}
+
+TEST_F(Notebook, AboutPagesInFrontOfComponentPagesOpenOnTheFirst) {
+    // The program's own sequence: components behind, then two pages in front.
+    std::vector<ULONG> components;
+    for (int i = 0; i < 3; ++i) {
+        components.push_back(insert(BKA_LAST));
+        WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(components.back()), nullptr);
+    }
+    const ULONG maker = insert(BKA_FIRST);
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(maker), nullptr);
+    const ULONG program = insert(BKA_FIRST);
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(program), nullptr);
+    EXPECT_EQ(forward(),
+              (std::vector<ULONG>{program, maker, components[0], components[1], components[2]}));
+    EXPECT_EQ(query(0, BKA_TOP), program);
+    EXPECT_FALSE(WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(0xBAD), nullptr));
+    EXPECT_EQ(query(0, BKA_TOP), program);
+}
+
+TEST_F(Notebook, TextsAreCopiedAndQueriedIntoABuffer) {
+    const ULONG page = insert(BKA_LAST);
+    char buffer[32];
+    std::strcpy(buffer, "IBM OS/2 Base Operating System");
+    WinSendMsg(book, BKM_SETSTATUSLINETEXT, MPFROMLONG(page), buffer);
+    std::strcpy(buffer, "OS/2 Base");
+    WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(page), buffer);
+    std::strcpy(buffer, "overwritten");
+    EXPECT_EQ(text(BKM_QUERYSTATUSLINETEXT, page), "IBM OS/2 Base Operating System");
+    EXPECT_EQ(text(BKM_QUERYTABTEXT, page), "OS/2 Base");
+    EXPECT_EQ(text(BKM_QUERYTABTEXT, page, 5), "OS/2") << "cut to the buffer";
+    BOOKTEXT lengthOnly{nullptr, 0};
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, BKM_QUERYTABTEXT, MPFROMLONG(page), &lengthOnly)), 9u);
+    EXPECT_EQ(view()->tabText(page), "OS/2 Base");
+}
+
+TEST_F(Notebook, MajorTabSizeHasADefaultAndCanBeSet) {
+    const ULONG before =
+        LONGFROMMR(WinSendMsg(book, BKM_QUERYDIMENSIONS, nullptr, MPFROMSHORT(BKA_MAJORTAB)));
+    EXPECT_GT(before & 0xFFFF, 0u);
+    EXPECT_GT(before >> 16, 0u);
+    EXPECT_TRUE(
+        WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(125, 25), MPFROMSHORT(BKA_MAJORTAB)));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, BKM_QUERYDIMENSIONS, nullptr, MPFROMSHORT(BKA_MAJORTAB))),
+              125u | (25u << 16));
+    EXPECT_EQ(view()->majorTabSize(), QSize(125, 25));
+}
+
+TEST_F(Notebook, ColoursAndFontReachTheView) {
+    WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(ULONG(CLR_DARKBLUE)),
+               MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+    WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(ULONG(CLR_PALEGRAY)),
+               MPFROMLONG(BKA_BACKGROUNDMAJORCOLORINDEX));
+    WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(ULONG(CLR_DARKRED)),
+               MPFROMLONG(BKA_FOREGROUNDMAJORCOLORINDEX));
+    EXPECT_EQ(view()->pageBackground(), QColor(0, 0, 128));
+    EXPECT_EQ(view()->majorTabBackground(), QColor(204, 204, 204));
+    EXPECT_EQ(view()->majorTabForeground(), QColor(128, 0, 0));
+    WinSetPresParam(book, PP_FONTNAMESIZE, 10, const_cast<char*>("8.Tms Rmn"));
+    EXPECT_TRUE(QFontInfo(view()->font()).family().startsWith("Nimbus Roman"));
+    EXPECT_EQ(view()->font().pixelSize(), 11);
+}
+
+TEST_F(Notebook, PageWindowIsShownOnlyOnTopAndFillsThePageArea) {
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    const ULONG first = insert(BKA_LAST);
+    const ULONG second = insert(BKA_LAST);
+    const HWND one = loadPage(), two = loadPage();
+    ASSERT_TRUE(WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(first), MPFROMHWND(one)));
+    ASSERT_TRUE(WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(second), MPFROMHWND(two)));
+    EXPECT_EQ(HWNDFROMMP(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(second), nullptr)),
+              two);
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(second), nullptr);
+    EXPECT_TRUE(WinIsWindowVisible(two));
+    EXPECT_FALSE(WinIsWindowVisible(one));
+
+    const QRect area = view()->pageRect();
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(two, &swp));
+    EXPECT_EQ(swp.x, area.x());
+    EXPECT_EQ(swp.y, 352 - area.y() - area.height()) << "from the notebook's bottom";
+    EXPECT_EQ(swp.cx, area.width());
+    EXPECT_EQ(swp.cy, area.height());
+    // The page's items keep their distance from the page's bottom edge.
+    QWidget* label = pm::findWindow(WinWindowFromID(two, 1004))->widget;
+    EXPECT_EQ(label->geometry().bottom() + 1, area.height() - int(pm::dialogUnitsToPixelsY(4)));
+
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
+    EXPECT_TRUE(WinIsWindowVisible(one));
+    EXPECT_FALSE(WinIsWindowVisible(two));
+    // The owner hears of the turn.
+    bool told = false;
+    for (const auto& m : messageLog)
+        told |= m.hwnd == client && m.msg == WM_CONTROL &&
+                SHORT2FROMMP(m.mp1) == BKN_PAGESELECTED && SHORT1FROMMP(m.mp1) == 100;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(Notebook, KeysTurnPagesButEnterOnAPageLeavesItInPlace) {
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    const ULONG first = insert(BKA_LAST);
+    const ULONG second = insert(BKA_LAST);
+    const HWND page = loadPage();
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(first), MPFROMHWND(page));
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
+
+    // The notebook uses Enter itself: it turns to the tab under its cursor.
+    QTest::keyClick(view(), Qt::Key_Down);
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_EQ(query(0, BKA_TOP), second);
+
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
+    QWidget* field = pm::findWindow(WinWindowFromID(page, 1002))->widget;
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(WinIsWindowVisible(page)) << "the page procedure swallows the commands";
+    EXPECT_EQ(query(0, BKA_TOP), first);
+}
+
+TEST_F(Notebook, ManyPagesLookRight) {
+    WinSetPresParam(book, PP_FONTNAMESIZE, 10, const_cast<char*>("8.Tms Rmn"));
+    for (ULONG kind : {BKA_BACKGROUNDPAGECOLORINDEX, BKA_BACKGROUNDMAJORCOLORINDEX})
+        WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(ULONG(CLR_PALEGRAY)), MPFROMLONG(kind));
+    for (int i = 0; i < 20; ++i) {
+        const HWND dlg = loadPage();
+        LONG blue = CLR_DARKBLUE;
+        WinSetPresParam(dlg, PP_FOREGROUNDCOLORINDEX, 4, &blue);
+        const std::string name = "Component number " + std::to_string(i + 1);
+        WinSetDlgItemText(dlg, 1002, ("FILE" + std::to_string(i) + ".SYS").c_str());
+        const ULONG page = insert(BKA_LAST);
+        WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page), MPFROMHWND(dlg));
+        WinSendMsg(book, BKM_SETSTATUSLINETEXT, MPFROMLONG(page), MPFROMP(name.c_str()));
+        WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(125, 25), MPFROMSHORT(BKA_MAJORTAB));
+        WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(page),
+                   MPFROMP(("Tab " + std::to_string(i + 1)).c_str()));
+        WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(page), nullptr);
+    }
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(query(0, BKA_FIRST)), nullptr);
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    EXPECT_EQ(count(), 20u);
+    const std::string path = outputPath("notebook.png");
+    ASSERT_TRUE(PmCaptureWindow(client, path.c_str()));
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.size(), QSize(428, 352));
+    // The top page's window is drawn inside the page area.
+    const QRect area = view()->pageRect();
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 50);
+}
+
+} // namespace

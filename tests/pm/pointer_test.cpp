@@ -1,0 +1,54 @@
+// System pointers and what a screen reader is told.
+#include "internal.h"
+#include "support.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Pointer, WaitShowsAtOnceAndArrowEndsIt) {
+    const HPOINTER wait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+    const HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+    ASSERT_NE(wait, NULLHANDLE);
+    ASSERT_NE(arrow, NULLHANDLE);
+    EXPECT_NE(wait, arrow);
+    EXPECT_EQ(WinQuerySysPointer(HWND_DESKTOP, 999, FALSE), NULLHANDLE);
+
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, wait));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), wait);
+    // Setting it twice does not stack up.
+    WinSetPointer(HWND_DESKTOP, wait);
+    WinSetPointer(HWND_DESKTOP, arrow);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
+    EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, 0x1234));
+}
+
+QString accessibleText(HWND h, QAccessible::Text kind) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pm::findWindow(h)->widget);
+    return a ? a->text(kind) : QString("<none>");
+}
+
+TEST(Accessibility, TitleStaticTextsAndFieldsAreExposed) {
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kLogClass, "Quindle", 0, NULLHANDLE, 0,
+                                    &client);
+    HWND label = WinCreateWindow(client, WC_STATIC, "Version:", SS_TEXT | WS_VISIBLE, 0, 0, 60, 10,
+                                 client, HWND_TOP, 1005, nullptr, nullptr);
+    HWND field = WinCreateWindow(client, WC_ENTRYFIELD, "6.1.0", ES_READONLY | WS_VISIBLE, 0, 20,
+                                 60, 10, client, HWND_TOP, 1015, nullptr, nullptr);
+    EXPECT_EQ(accessibleText(frame, QAccessible::Name), "Quindle");
+    EXPECT_EQ(accessibleText(label, QAccessible::Name), "Version:");
+    EXPECT_EQ(accessibleText(field, QAccessible::Value), "6.1.0");
+    WinSetWindowText(label, "Type:");
+    EXPECT_EQ(accessibleText(label, QAccessible::Name), "Type:");
+    WinDestroyWindow(frame);
+}
+
+} // namespace

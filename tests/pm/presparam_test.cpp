@@ -1,0 +1,162 @@
+// Presentation parameters: inheritance down the parent chain, changes that
+// reach only the children without their own value, the colour table and
+// the fonts that stand in for the platform's faces.
+#include "internal.h"
+#include "support.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void setFont(HWND h, const char* name) {
+    WinSetPresParam(h, PP_FONTNAMESIZE, ULONG(std::strlen(name) + 1), const_cast<char*>(name));
+}
+
+void setColourIndex(HWND h, ULONG id, LONG index) {
+    WinSetPresParam(h, id, sizeof index, &index);
+}
+
+QWidget* widgetOf(HWND h) {
+    return pm::findWindow(h)->widget;
+}
+
+class PresParams : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        page = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 300, 200, NULLHANDLE, HWND_TOP,
+                               1, nullptr, nullptr);
+        plain = WinCreateWindow(page, WC_STATIC, "plain", SS_TEXT | WS_VISIBLE, 0, 0, 100, 20, page,
+                                HWND_TOP, 2, nullptr, nullptr);
+        own = WinCreateWindow(page, WC_STATIC, "own", SS_TEXT | WS_VISIBLE, 0, 30, 100, 20, page,
+                              HWND_TOP, 3, nullptr, nullptr);
+        setFont(own, "10.Helv");
+        inner = WinCreateWindow(page, kLogClass, "", WS_VISIBLE, 0, 60, 100, 40, page, HWND_TOP, 4,
+                                nullptr, nullptr);
+        grandchild = WinCreateWindow(inner, WC_ENTRYFIELD, "x", WS_VISIBLE, 0, 0, 50, 10, inner,
+                                     HWND_TOP, 5, nullptr, nullptr);
+        messageLog.clear();
+    }
+    void TearDown() override { WinDestroyWindow(page); }
+    HWND page = NULLHANDLE, plain = NULLHANDLE, own = NULLHANDLE, inner = NULLHANDLE,
+         grandchild = NULLHANDLE;
+};
+
+TEST_F(PresParams, FontIsInheritedByChildrenWithoutTheirOwn) {
+    setFont(page, "8.Tms Rmn");
+    EXPECT_TRUE(QFontInfo(widgetOf(plain)->font()).family().startsWith("Nimbus Roman"));
+    EXPECT_EQ(widgetOf(plain)->font().pixelSize(), 11);
+    EXPECT_TRUE(QFontInfo(widgetOf(grandchild)->font()).family().startsWith("Nimbus Roman"));
+    EXPECT_TRUE(QFontInfo(widgetOf(own)->font()).family().startsWith("Nimbus Sans"));
+    EXPECT_EQ(widgetOf(own)->font().pixelSize(), 13);
+
+    // A later change travels down again, and still stops at "own".
+    setFont(page, "24.Tms Rmn");
+    EXPECT_EQ(widgetOf(plain)->font().pixelSize(), 32);
+    EXPECT_EQ(widgetOf(grandchild)->font().pixelSize(), 32);
+    EXPECT_EQ(widgetOf(own)->font().pixelSize(), 13);
+}
+
+TEST_F(PresParams, ChangeIsAnnouncedToWindowsThatInheritIt) {
+    setFont(page, "8.Tms Rmn");
+    EXPECT_EQ(loggedFor(page), (std::vector<ULONG>{WM_PRESPARAMCHANGED}));
+    EXPECT_EQ(loggedFor(inner), (std::vector<ULONG>{WM_PRESPARAMCHANGED}));
+    setFont(inner, "10.Helv");
+    messageLog.clear();
+    setFont(page, "24.Tms Rmn");
+    EXPECT_TRUE(loggedFor(inner).empty()) << "inner has a font of its own now";
+}
+
+TEST_F(PresParams, ColoursAreInheritedAndOwnValuesWin) {
+    setColourIndex(page, PP_FOREGROUNDCOLORINDEX, CLR_DARKBLUE);
+    setColourIndex(page, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY);
+    setColourIndex(own, PP_FOREGROUNDCOLORINDEX, CLR_DARKRED);
+    EXPECT_EQ(widgetOf(plain)->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(widgetOf(grandchild)->palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_EQ(widgetOf(grandchild)->palette().color(QPalette::Base), QColor(204, 204, 204));
+    EXPECT_EQ(widgetOf(own)->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    ULONG rgb = 0x00FF0000;
+    WinSetPresParam(page, PP_FOREGROUNDCOLOR, sizeof rgb, &rgb);
+    EXPECT_EQ(widgetOf(plain)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(PresParams, QueryLooksUpTheChainUnlessToldNot) {
+    setColourIndex(page, PP_FOREGROUNDCOLORINDEX, CLR_BLUE);
+    LONG value = 0;
+    ULONG found = 0;
+    EXPECT_EQ(WinQueryPresParam(grandchild, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, &found,
+                                sizeof value, &value, 0),
+              sizeof value);
+    EXPECT_EQ(found, PP_FOREGROUNDCOLORINDEX);
+    EXPECT_EQ(value, CLR_BLUE);
+    EXPECT_EQ(WinQueryPresParam(grandchild, PP_FOREGROUNDCOLORINDEX, 0, nullptr, sizeof value,
+                                &value, QPF_NOINHERIT),
+              0u);
+}
+
+TEST(ColourTable, IndicesGiveThePlatformColours) {
+    const std::pair<LONG, QColor> table[] = {
+        {CLR_BLACK, QColor(0, 0, 0)},          {CLR_WHITE, QColor(255, 255, 255)},
+        {CLR_NEUTRAL, QColor(0, 0, 0)},        {CLR_BLUE, QColor(0, 0, 255)},
+        {CLR_RED, QColor(255, 0, 0)},          {CLR_GREEN, QColor(0, 255, 0)},
+        {CLR_DARKBLUE, QColor(0, 0, 128)},     {CLR_DARKRED, QColor(128, 0, 0)},
+        {CLR_PALEGRAY, QColor(204, 204, 204)}, {CLR_DARKGRAY, QColor(128, 128, 128)},
+        {CLR_BROWN, QColor(128, 128, 0)},      {CLR_DARKCYAN, QColor(0, 128, 128)},
+    };
+    for (const auto& [index, colour] : table)
+        EXPECT_EQ(pm::colourFromIndex(index), colour) << "index " << index;
+    EXPECT_FALSE(pm::colourFromIndex(CLR_DEFAULT).isValid());
+}
+
+TEST(Fonts, PlatformFacesMapToMetricAlikeFontsAt96Dpi) {
+    const struct {
+        const char* name;
+        const char* family;
+        int pixels;
+        bool bold;
+    } table[] = {
+        {"8.Tms Rmn", "Nimbus Roman", 11, false},
+        {"10.Tms Rmn", "Nimbus Roman", 13, false},
+        {"24.Tms Rmn", "Nimbus Roman", 32, false},
+        {"8.Helv", "Nimbus Sans", 11, false},
+        {"10.System Proportional", "Nimbus Sans", 13, false},
+        {"12.Courier.Bold", "Nimbus Mono PS", 16, true},
+    };
+    for (const auto& row : table) {
+        const QFont f = pm::fontFromName(row.name);
+        EXPECT_TRUE(QFontInfo(f).family().startsWith(row.family)) << row.name;
+        EXPECT_EQ(f.pixelSize(), row.pixels) << row.name;
+        EXPECT_EQ(f.bold(), row.bold) << row.name;
+    }
+    // A name without a size is no font; the default dialog font stands in.
+    EXPECT_EQ(pm::fontFromName("Tms Rmn"), pm::defaultDialogFont());
+    EXPECT_TRUE(QFontInfo(pm::defaultDialogFont()).family().startsWith("Nimbus Sans"));
+}
+
+TEST_F(PresParams, FontMetricsComeFromTheWindowsFont) {
+    setFont(page, "8.Tms Rmn");
+    HPS ps = WinGetPS(plain);
+    ASSERT_NE(ps, NULLHANDLE);
+    FONTMETRICS fm;
+    ASSERT_TRUE(GpiQueryFontMetrics(ps, sizeof fm, &fm));
+    const QFontMetrics qm(pm::fontFromName("8.Tms Rmn"));
+    EXPECT_EQ(fm.lAveCharWidth, qm.averageCharWidth());
+    EXPECT_EQ(fm.lMaxBaselineExt, qm.height());
+    EXPECT_GT(fm.lAveCharWidth, 0);
+    EXPECT_STREQ(fm.szFacename, "Tms Rmn");
+
+    // Only the bytes asked for are written.
+    FONTMETRICS part;
+    std::memset(&part, 0x5A, sizeof part);
+    ASSERT_TRUE(GpiQueryFontMetrics(ps, 64, &part));
+    EXPECT_EQ(std::memcmp(&part, &fm, 64), 0);
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(&part)[64], 0x5A);
+    EXPECT_TRUE(WinReleasePS(ps));
+    EXPECT_FALSE(GpiQueryFontMetrics(ps, sizeof fm, &fm)) << "released";
+}
+
+} // namespace
