@@ -36,6 +36,11 @@ mkdir -p "$cwd" "$fake" "$out"
 pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    # What a failed case wrote is kept for a look.
+    if [ "$failures" -gt 0 ] && [ -n "$artefacts" ]; then
+        mkdir -p "$artefacts/$program.$case_name"
+        cp -R "$out/." "$artefacts/$program.$case_name/"
+    fi
     [ "$(type -t stop_xvfb)" = function ] && stop_xvfb
     chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
@@ -53,6 +58,7 @@ expect_stderr=        # an ERE that the standard error stream must match
 expect_no_stderr=0    # 1: the standard error stream must stay empty
 expect_rows=          # quindle-report: the number of components in the table
 expect_stdout=        # quindle-report: an ERE that the standard output must match
+reference_syslevel=   # quindle: a syslevel whose ordinary run shows the same window
 wait_seconds=30       # how long the program may take to show its window
 exit_seconds=20       # how long it may take to end after the window is closed
 windowed=1            # 0: quindle is expected to end without a window
@@ -88,6 +94,7 @@ arrange_unwritable-dir() {
     chmod 555 "$cwd"
     expect_stderr='syslevel\.dat: Permission denied'
     expect_rows=0
+    reference_syslevel='exit 0'
 }
 
 arrange_directory() {
@@ -95,6 +102,7 @@ arrange_directory() {
     echo "$precious_text" >"$cwd/syslevel.dat/notes.txt"
     expect_stderr='syslevel\.dat: Is a directory'
     expect_rows=0
+    reference_syslevel='exit 0'
     check_case() { expect_unchanged "$cwd/syslevel.dat/notes.txt" "$precious_text"; }
 }
 
@@ -102,6 +110,7 @@ arrange_empty-directory() {
     mkdir "$cwd/syslevel.dat"
     expect_stderr='syslevel\.dat: Is a directory'
     expect_rows=0
+    reference_syslevel='exit 0'
     check_case() {
         [ -d "$cwd/syslevel.dat" ] || fail "the user's directory syslevel.dat was removed"
     }
@@ -138,6 +147,7 @@ arrange_no-syslevel() {
     exe=$work/alone/$program
     expect_stderr='syslevel: not found'
     expect_rows=0
+    reference_syslevel='exit 0'
 }
 
 arrange_failing-syslevel() {
@@ -147,12 +157,14 @@ exit 1
 EOF
     expect_stderr='syslevel: cannot read the package database'
     expect_rows=0
+    reference_syslevel='exit 0'
 }
 
 arrange_silent-syslevel() {
     fake_syslevel <<<'exit 0'
     expect_no_stderr=1
     expect_rows=0
+    reference_syslevel='exit 0'
 }
 
 arrange_binary-syslevel() {
@@ -174,6 +186,7 @@ Prior CSD: FL_099
 ' | head -c 100000000
 EOF
     expect_rows=33
+    reference_syslevel=$(sed -n '2,$p' "$fake/syslevel" | sed 's/head -c 100000000/head -n 231/')
     expect_stdout='Only the first 33 components are kept'
     wait_seconds=120
 }
@@ -205,16 +218,17 @@ arrange_memcheck() {
     wrap=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
           --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
           --suppressions="$here/valgrind.supp" --gen-suppressions=all --num-callers=30
-          --log-file="$out/valgrind.txt")
+          --child-silent-after-fork=yes
+          --log-file="$out/valgrind.%p.txt")
     wait_seconds=180
     exit_seconds=120
     check_case() {
         if [ "$status" -ne 0 ]; then
             echo "--- valgrind:"
             grep -E -A40 'Invalid|uninitialised|definitely lost|indirectly lost' \
-                "$out/valgrind.txt" | head -n 120
+                "$out"/valgrind.*.txt | head -n 120
         fi
-        grep -E 'ERROR SUMMARY|definitely lost|indirectly lost' "$out/valgrind.txt"
+        grep -E 'ERROR SUMMARY|definitely lost|indirectly lost' "$out"/valgrind.*.txt
     }
 }
 
@@ -238,8 +252,42 @@ fi
 # run leaves behind.
 before=$(cd "$cwd" && find . -mindepth 1 | sort)
 
-run_env() {
-    env PATH="$path" "${env_changes[@]}" "$@"
+# Waits up to $1 seconds for the program to end and sets status; one that
+# does not end is killed and counts as hung.
+wait_for_program() {
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt $(($1 * 10)) ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program did not end within $1 s"
+        kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid"
+    status=$?
+    pid=
+}
+
+# Runs quindle in directory $1 with PATH $2 and the prefixes given, waits
+# for its window, photographs it as $3 and closes it; sets status.
+run_window() {
+    (cd "$1" && exec "${run_as[@]}" env "${env_changes[@]}" QT_QPA_PLATFORM=xcb \
+        XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe") >"$out/stdout" \
+        2>"$out/stderr" &
+    pid=$!
+    frame=$(wait_for_window Quindle "$wait_seconds")
+    if [ -z "$frame" ]; then
+        fail "no window Quindle within ${wait_seconds}s"
+        wait_for_program 1
+        return
+    fi
+    # Still there a moment later: the notebook was built and drawn.
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "quindle ended after showing its window"
+    command -v import >/dev/null && import -window "$frame" "$3" 2>/dev/null
+    "$bin/close_window" "$frame" || fail "could not ask the window to close"
+    wait_for_program "$exit_seconds"
 }
 
 if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
@@ -248,30 +296,42 @@ if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     [ -x "$bin/close_window" ] || skip "close_window has not been built"
     . "$here/../e2e/xvfb.sh"
     start_xvfb || { echo "FAIL: no X server"; exit 1; }
-    (cd "$cwd" && exec "${run_as[@]}" env QT_QPA_PLATFORM=xcb PATH="$path" \
-        "${env_changes[@]}" "${wrap[@]}" "$exe") >"$out/stdout" 2>"$out/stderr" &
-    pid=$!
-    frame=$(wait_for_window Quindle "$wait_seconds")
-    if [ -z "$frame" ]; then
-        fail "no window Quindle within ${wait_seconds}s"
-        status=$(wait_for_exit "$pid" 1)
-    else
-        # Still there a moment later: the notebook was built and drawn.
-        sleep 1
-        kill -0 "$pid" 2>/dev/null || fail "quindle ended after showing its window"
-        if [ -n "$artefacts" ] && command -v import >/dev/null; then
-            mkdir -p "$artefacts"
-            import -window "$frame" "$artefacts/$program.$case_name.png" 2>/dev/null
-        fi
-        "$bin/close_window" "$frame" || fail "could not ask the window to close"
-        status=$(wait_for_exit "$pid" "$exit_seconds")
+    # A desktop session has a runtime directory of the user's own.
+    runtime=$work/runtime
+    mkdir -m 700 "$runtime"
+    [ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$runtime"
+    run_window "$cwd" "$path" "$out/window.png"
+    if [ -n "$artefacts" ] && [ -f "$out/window.png" ]; then
+        mkdir -p "$artefacts"
+        cp "$out/window.png" "$artefacts/$program.$case_name.png"
     fi
-    pid=
+    # The notebook must be the one that the report the program could get
+    # gives: an ordinary run on that report shows the very same window.
+    if [ -n "$reference_syslevel" ] && [ -f "$out/window.png" ] && command -v compare >/dev/null
+    then
+        fault_status=$status
+        mv "$out/stdout" "$out/fault-stdout"
+        mv "$out/stderr" "$out/fault-stderr"
+        mkdir -p "$work/reference/bin" "$work/reference/cwd"
+        { echo '#!/bin/sh'; echo "$reference_syslevel"; } >"$work/reference/bin/syslevel"
+        chmod 755 "$work/reference/bin/syslevel"
+        saved_run_as=("${run_as[@]}")
+        run_as=()
+        run_window "$work/reference/cwd" "$work/reference/bin:$PATH" "$out/reference.png"
+        run_as=("${saved_run_as[@]}")
+        differing=$(compare -metric AE "$out/window.png" "$out/reference.png" null: 2>&1 |
+            cut -d' ' -f1)
+        [ "$differing" = 0 ] ||
+            fail "the window differs from that of an ordinary run ($differing pixels)"
+        status=$fault_status
+        mv "$out/fault-stdout" "$out/stdout"
+        mv "$out/fault-stderr" "$out/stderr"
+    fi
 else
     # quindle-report gives one JSON object a line per component.
     args=()
     [ "$program" = quindle-report ] && args=(--json)
-    (cd "$cwd" && exec "${run_as[@]}" env PATH="$path" "${env_changes[@]}" \
+    (cd "$cwd" && exec "${run_as[@]}" env "${env_changes[@]}" PATH="$path" \
         timeout -k 5 "$wait_seconds" "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" \
         2>"$out/stderr"
     status=$?
