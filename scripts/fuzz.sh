@@ -105,7 +105,7 @@ for i in "${!targets[@]}"; do
     else
         failed=1
         echo "fuzz: $target: FAILED (exit status $status)"
-        grep -E -m 12 "invariant failed|^  |ERROR:|SUMMARY:|Test unit written" \
+        grep -E -m 8 "invariant failed|^  [^ ]|ERROR:|SUMMARY:|Test unit written" \
             "$findings/$target/log.txt" | sed 's/^/    /'
         echo "    log and input: $findings/$target/"
     fi

@@ -137,10 +137,10 @@ arrange_hardlink() {
 }
 
 arrange_no-syslevel() {
-    path=/usr/bin:/bin
-    if PATH=$path command -v syslevel >/dev/null; then
-        skip "a syslevel is installed in $path"
-    fi
+    # A PATH that holds nothing: whatever is installed on the machine, the
+    # shell finds no syslevel.
+    mkdir "$work/empty-bin"
+    path=$work/empty-bin
     # The program alone, with no syslevel beside it.
     mkdir "$work/alone"
     cp "$exe" "$work/alone/"
