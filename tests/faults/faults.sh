@@ -215,7 +215,7 @@ arrange_no-fonts() {
 # live until exit are suppressed in valgrind.supp).
 arrange_memcheck() {
     command -v valgrind >/dev/null || skip "valgrind is not installed"
-    wrap=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
+    wrap=("$(command -v valgrind)" --tool=memcheck --error-exitcode=99 --leak-check=full
           --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
           --suppressions="$here/valgrind.supp" --gen-suppressions=all --num-callers=30
           --child-silent-after-fork=yes
@@ -331,8 +331,8 @@ else
     # quindle-report gives one JSON object a line per component.
     args=()
     [ "$program" = quindle-report ] && args=(--json)
-    (cd "$cwd" && exec "${run_as[@]}" env "${env_changes[@]}" PATH="$path" \
-        timeout -k 5 "$wait_seconds" "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" \
+    (cd "$cwd" && exec "${run_as[@]}" timeout -k 5 "$wait_seconds" \
+        env "${env_changes[@]}" PATH="$path" "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" \
         2>"$out/stderr"
     status=$?
 fi
