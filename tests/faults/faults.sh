@@ -35,7 +35,7 @@ out=$work/out     # what the program wrote on its streams
 mkdir -p "$cwd" "$fake" "$out"
 pid=
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$pid" ] && kill -KILL -- "-$pid" 2>/dev/null
     # What a failed case wrote is kept for a look.
     if [ "$failures" -gt 0 ] && [ -n "$artefacts" ]; then
         mkdir -p "$artefacts/$program.$case_name"
@@ -134,6 +134,13 @@ arrange_hardlink() {
     echo "$precious_text" >"$work/precious.txt"
     ln "$work/precious.txt" "$cwd/syslevel.dat"
     check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
+}
+
+# A named pipe: opening it to write waits for a reader that never comes.
+arrange_fifo() {
+    mkfifo "$cwd/syslevel.dat"
+    wait_seconds=15
+    expect_rows=
 }
 
 arrange_no-syslevel() {
@@ -254,25 +261,36 @@ before=$(cd "$cwd" && find . -mindepth 1 | sort)
 
 # Waits up to $1 seconds for the program to end and sets status; one that
 # does not end is killed and counts as hung.
+# The program runs in a process group of its own (setsid), so that what it
+# starts can be found and ended too.
 wait_for_program() {
     local waited=0
     while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt $(($1 * 10)) ]; do
         sleep 0.1
         waited=$((waited + 1))
     done
+    local hung=0
     if kill -0 "$pid" 2>/dev/null; then
         fail "the program did not end within $1 s"
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL -- "-$pid" 2>/dev/null
+        hung=1
     fi
-    wait "$pid"
+    wait "$pid" 2>/dev/null
     status=$?
+    local left
+    left=$(pgrep -g "$pid" | tr '\n' ' ')
+    if [ "$hung" = 0 ] && [ -n "$left" ]; then
+        fail "processes left running after the program ended: $(ps -o comm= -p "${left// /,}" |
+            tr '\n' ' ')"
+        kill -KILL -- "-$pid" 2>/dev/null
+    fi
     pid=
 }
 
 # Runs quindle in directory $1 with PATH $2 and the prefixes given, waits
 # for its window, photographs it as $3 and closes it; sets status.
 run_window() {
-    (cd "$1" && exec "${run_as[@]}" env "${env_changes[@]}" QT_QPA_PLATFORM=xcb \
+    (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" QT_QPA_PLATFORM=xcb \
         XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe") >"$out/stdout" \
         2>"$out/stderr" &
     pid=$!
@@ -331,10 +349,10 @@ else
     # quindle-report gives one JSON object a line per component.
     args=()
     [ "$program" = quindle-report ] && args=(--json)
-    (cd "$cwd" && exec "${run_as[@]}" timeout -k 5 "$wait_seconds" \
-        env "${env_changes[@]}" PATH="$path" "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" \
-        2>"$out/stderr"
-    status=$?
+    (cd "$cwd" && exec setsid "${run_as[@]}" env "${env_changes[@]}" PATH="$path" \
+        "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" 2>"$out/stderr" &
+    pid=$!
+    wait_for_program "$wait_seconds"
 fi
 
 echo "exit status: $status"
@@ -342,8 +360,8 @@ echo "--- standard error (first lines):"
 head -n 8 "$out/stderr"
 echo "---"
 
-if [ "$status" -ge 124 ]; then
-    fail "the program crashed or hung (exit status $status)"
+if [ "$status" -ge 128 ]; then
+    fail "the program crashed or was killed (exit status $status)"
 elif [ "$expect_status" = nonzero ]; then
     [ "$status" -ne 0 ] || fail "exit status 0, where the program cannot work"
 elif [ "$status" -ne "$expect_status" ]; then
