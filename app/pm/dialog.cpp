@@ -6,6 +6,7 @@
 #include "internal.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 
 #include <cstring>
 
@@ -62,6 +63,47 @@ MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(FALSE);
 }
 
+bool isTextStatic(const Window& w) {
+    return w.className == WC_STATIC && (w.style & 0x7F) == SS_TEXT &&
+           w.text.find('&') == std::string::npos;
+}
+
+// The static text that labels a field: on the same line to its left, or
+// else the nearest one above it.
+Window* labelOf(const Window& dialog, const Window& field) {
+    Window* best = nullptr;
+    LONG bestDistance = 0;
+    for (HWND child : dialog.children) {
+        Window* s = findWindow(child);
+        if (!s || !isTextStatic(*s))
+            continue;
+        const bool sameLine = s->y < field.y + field.cy && field.y < s->y + s->cy &&
+                              s->x + s->cx <= field.x + field.cx / 2;
+        const bool above =
+            s->y >= field.y + field.cy && s->x < field.x + field.cx && field.x < s->x + s->cx;
+        if (!sameLine && !above)
+            continue;
+        const LONG distance = sameLine ? field.x - s->x : 100000 + s->y - field.y;
+        if (!best || distance < bestDistance) {
+            best = s;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// A screen reader names each entry field after its label.
+void labelFields(const Window& dialog) {
+    for (HWND child : dialog.children) {
+        Window* field = findWindow(child);
+        if (!field || field->className != WC_ENTRYFIELD || !field->widget)
+            continue;
+        Window* label = labelOf(dialog, *field);
+        if (auto* qlabel = label ? qobject_cast<QLabel*>(label->widget) : nullptr)
+            qlabel->setBuddy(field->widget);
+    }
+}
+
 } // namespace
 
 // Truncating toward zero, as integer arithmetic does.
@@ -103,6 +145,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG
         createItem(dialog, tpl.items[i]);
     if (!(w = findWindow(dialog)))
         return NULLHANDLE;
+    labelFields(*w);
     w->proc = dlgProc;
     HWND focus = NULLHANDLE;
     if (tpl.focusItem > 0 && tpl.focusItem < tpl.itemCount)

@@ -40,23 +40,8 @@ void restack(Window& w, HWND insertBehind) {
     Window* parent = findWindow(w.parent);
     if (!parent || insertBehind == w.hwnd)
         return;
-    auto& list = parent->children;
-    list.erase(std::remove(list.begin(), list.end(), w.hwnd), list.end());
-    auto behind = std::find(list.begin(), list.end(), insertBehind);
-    Window* sibling = behind == list.end() ? nullptr : findWindow(insertBehind);
-    if (insertBehind == HWND_BOTTOM) {
-        list.push_back(w.hwnd);
-        if (w.widget)
-            w.widget->lower();
-    } else if (sibling) {
-        list.insert(behind + 1, w.hwnd);
-        if (w.widget && sibling->widget)
-            w.widget->stackUnder(sibling->widget);
-    } else {
-        list.insert(list.begin(), w.hwnd);
-        if (w.widget)
-            w.widget->raise();
-    }
+    removeChild(*parent, w.hwnd);
+    insertChild(*parent, w, insertBehind);
 }
 
 void activate(Window& w) {
@@ -67,10 +52,13 @@ void activate(Window& w) {
             return;
         top = parent;
     }
-    if (top->widget) {
+    if (!top->widget)
+        return;
+    // The offscreen platform has no stacking of its own and says so on
+    // standard error; there is nothing to raise there.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         top->widget->raise();
-        top->widget->activateWindow();
-    }
+    top->widget->activateWindow();
 }
 
 } // namespace
@@ -164,14 +152,9 @@ bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
         sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
                 MPFROM2SHORT(lowBits(cx), lowBits(cy)));
     }
-    Window* again = findWindow(hwnd);
-    if (!again)
-        return false;
-    if (moved)
+    if (moved && findWindow(hwnd))
         sendMsg(hwnd, WM_MOVE);
-    if ((again = findWindow(hwnd)) == nullptr)
-        return false;
-    return true;
+    return findWindow(hwnd) != nullptr;
 }
 
 void showWindow(Window& w, bool show) {

@@ -52,6 +52,9 @@ Window* findWindow(HWND hwnd);
 Window* windowOfWidget(const QWidget* widget);
 HWND hwndOfWidget(const QWidget* widget);
 bool isTopLevel(const Window& w);
+// Z-order: HWND_TOP, HWND_BOTTOM or behind a sibling.
+void insertChild(Window& parent, Window& child, HWND insertBehind);
+void removeChild(Window& parent, HWND child);
 
 // Creates a window with its presentation parameters in place before
 // WM_CREATE is sent.

@@ -5,9 +5,16 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QStyleFactory>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,19 +31,65 @@ std::deque<QMSG> queue;
 QApplication* application = nullptr;
 bool ownsApplication = false;
 
+bool connects(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return ok;
+}
+
+const char* variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// A local X display (":0", "unix:0.0") must answer on its socket; a remote
+// one is left to the toolkit.
+bool x11Reachable() {
+    const char* display = variable("DISPLAY");
+    if (!display)
+        return false;
+    const std::string name = display;
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = name.substr(0, colon);
+    if (!host.empty() && host != "unix")
+        return true;
+    const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    return connects(socket, true) || connects(socket, false);
+}
+
+bool waylandReachable() {
+    const char* display = variable("WAYLAND_DISPLAY");
+    if (!display)
+        return false;
+    if (display[0] == '/')
+        return connects(display, false);
+    const char* runtime = variable("XDG_RUNTIME_DIR");
+    return runtime && connects(std::string(runtime) + "/" + display, false);
+}
+
 // Qt aborts when it cannot reach a display; say so in one line instead.
 bool displayReachable() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || !*platform)
-        return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    const char* platform = variable("QT_QPA_PLATFORM");
+    if (!platform)
+        return x11Reachable() || waylandReachable();
     if (std::strncmp(platform, "xcb", 3) == 0)
-        return set("DISPLAY");
+        return x11Reachable();
     if (std::strncmp(platform, "wayland", 7) == 0)
-        return set("WAYLAND_DISPLAY");
+        return waylandReachable();
     return true;
 }
 
@@ -64,6 +117,16 @@ QPalette platformPalette() {
     p.setColor(QPalette::Dark, QColor(128, 128, 128));
     p.setColor(QPalette::Shadow, Qt::black);
     return p;
+}
+
+// Message times are milliseconds since the layer started.
+QElapsedTimer& sinceStart() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
 }
 
 bool matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
@@ -163,6 +226,11 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     m.msg = msg;
     m.mp1 = mp1;
     m.mp2 = mp2;
+    m.time = static_cast<ULONG>(sinceStart().elapsed());
+    if (application) {
+        const QPoint pointer = QCursor::pos();
+        m.ptl = POINTL{pointer.x(), screenHeight() - 1 - pointer.y()};
+    }
     queue.push_back(m);
     wakeLoop();
     return TRUE;

@@ -36,11 +36,7 @@ void notifyPageSelected(HWND hwnd, quint32 previous, quint32 current) {
     Window* w = findWindow(hwnd);
     if (!w || !w->owner)
         return;
-    struct PageSelect {
-        HWND hwndBook;
-        ULONG ulPageIdCur;
-        ULONG ulPageIdNew;
-    } notify{hwnd, previous, current};
+    PAGESELECTNOTIFY notify{hwnd, previous, current};
     sendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), BKN_PAGESELECTED),
             &notify);
 }
@@ -115,6 +111,17 @@ MRESULT onQueryPageId(Window& w, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+MRESULT onQueryPageStyle(Window& w, MPARAM mp1) {
+    NotebookView* view = viewOf(w);
+    const quint32 page = LONGFROMMP(mp1);
+    if (!view->pageIds().contains(page))
+        return MRFROMLONG(0);
+    USHORT style = view->isMajor(page) ? BKA_MAJOR : 0;
+    if (view->statusTextOn(page))
+        style |= BKA_STATUSTEXTON;
+    return MRFROMSHORT(style);
+}
+
 QColor notebookColour(MPARAM mp1, bool isIndex) {
     return isIndex ? colourFromIndex(static_cast<LONG>(LONGFROMMP(mp1)))
                    : colourFromRgb(LONGFROMMP(mp1));
@@ -123,7 +130,10 @@ QColor notebookColour(MPARAM mp1, bool isIndex) {
 MRESULT onSetColours(Window& w, MPARAM mp1, MPARAM mp2) {
     NotebookView* view = viewOf(w);
     const ULONG kind = LONGFROMMP(mp2);
-    const bool isIndex = kind % 2 == 1; // the ...INDEX kinds are the odd ones
+    const bool isIndex =
+        kind == BKA_BACKGROUNDPAGECOLORINDEX || kind == BKA_BACKGROUNDMAJORCOLORINDEX ||
+        kind == BKA_BACKGROUNDMINORCOLORINDEX || kind == BKA_FOREGROUNDMAJORCOLORINDEX ||
+        kind == BKA_FOREGROUNDMINORCOLORINDEX;
     const QColor colour = notebookColour(mp1, isIndex);
     if (!colour.isValid())
         return MRFROMLONG(FALSE);
@@ -211,6 +221,8 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(static_cast<ULONG>(view->pageCount()));
     case BKM_QUERYPAGEID:
         return onQueryPageId(*w, mp1, mp2);
+    case BKM_QUERYPAGESTYLE:
+        return onQueryPageStyle(*w, mp1);
     case BKM_SETNOTEBOOKCOLORS:
         return onSetColours(*w, mp1, mp2);
     default:

@@ -395,8 +395,15 @@ inline constexpr ULONG BKM_QUERYSTATUSLINETEXT = 0x0366;
 // Ours: the size of the major tabs, width in the low half, height in the high.
 inline constexpr ULONG BKM_QUERYDIMENSIONS = 0x0370;
 
-// Notebook notifications, sent to the owner in WM_CONTROL (id, code).
+// Notebook notifications, sent to the owner in WM_CONTROL: mp1 holds the
+// notebook's id and the code, mp2 points at the notification's data.
 inline constexpr USHORT BKN_PAGESELECTED = 130;
+struct PAGESELECTNOTIFY {
+    HWND hwndBook;
+    ULONG ulPageIdCur; // the page that was on top
+    ULONG ulPageIdNew; // the page now on top
+};
+using PPAGESELECTNOTIFY = PAGESELECTNOTIFY*;
 
 // The buffer of BKM_QUERYTABTEXT and BKM_QUERYSTATUSLINETEXT: the text is
 // copied, cut to textLen - 1 characters and NUL-terminated; the result is

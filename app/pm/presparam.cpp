@@ -30,9 +30,10 @@ constexpr FaceMap kFaces[] = {
     {"System VIO", "Nimbus Mono PS"},
 };
 
-// Points at the platform's 96 dots per inch, whatever the screen says.
+// Points at the platform's 96 dots per inch, whatever the screen says; an
+// absurd size in a template is held to something the toolkit can draw.
 int pixelsFromPoints(double points) {
-    return qMax(1, qRound(points * 96.0 / 72.0));
+    return qBound(1, qRound(qMin(points, 1000.0) * 96.0 / 72.0), 1000);
 }
 
 // The colour parameter pairs: an RGB value and an index for the same thing.

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -40,16 +41,18 @@ Qt::Alignment alignmentOf(ULONG style) {
     return a;
 }
 
-// The bitmap stands at the lower-left corner, as the platform draws it,
-// and is clipped by the control.
-void showBitmap(Window& w, QLabel* label) {
-    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+// The text names the resource, "#1047". A bitmap stands at the lower-left
+// corner, as the platform draws it, and is clipped by the control; an icon
+// is centred.
+void showImage(Window& w, QLabel* label) {
+    const bool bitmap = kindOf(w.style) == SS_BITMAP;
+    label->setAlignment(bitmap ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignCenter);
     label->setPixmap(QPixmap());
     if (w.text.size() < 2 || w.text[0] != '#')
         return;
     const ULONG id = static_cast<ULONG>(std::strtoul(w.text.c_str() + 1, nullptr, 10));
     QImage image;
-    if (loadBitmap(NULLHANDLE, id, image))
+    if (bitmap ? loadBitmap(NULLHANDLE, id, image) : loadPointer(NULLHANDLE, id, image))
         label->setPixmap(QPixmap::fromImage(image));
 }
 
@@ -64,14 +67,24 @@ void refresh(Window& w) {
     StaticState* s = stateOf(w);
     if (!s)
         return;
-    if (kindOf(w.style) == SS_BITMAP)
-        showBitmap(w, s->label);
+    if (kindOf(w.style) == SS_BITMAP || kindOf(w.style) == SS_ICON)
+        showImage(w, s->label);
     else
         showText(w, s->label);
 }
 
+// Static text is dark blue unless a foreground is given or inherited, as the
+// platform's default colours have it.
+const QColor kStaticText(0, 0, 128);
+
 void applyLook(Window& w) {
     applyPresParams(w);
+    QColor colour;
+    if (!windowForeground(w.hwnd, colour)) {
+        QPalette palette = w.widget->palette();
+        palette.setColor(QPalette::WindowText, kStaticText);
+        w.widget->setPalette(palette);
+    }
     QColor background;
     // Without a background colour of its own or inherited, the control
     // shows its parent through.

@@ -54,32 +54,6 @@ Window& pseudoWindow(HWND hwnd) {
     return *it->second;
 }
 
-void insertChild(Window& parent, Window& child, HWND insertBehind) {
-    auto& list = parent.children;
-    if (insertBehind == HWND_BOTTOM) {
-        list.push_back(child.hwnd);
-        if (child.widget)
-            child.widget->lower();
-        return;
-    }
-    auto behind = std::find(list.begin(), list.end(), insertBehind);
-    Window* sibling = behind == list.end() ? nullptr : findWindow(insertBehind);
-    if (!sibling) {
-        list.insert(list.begin(), child.hwnd);
-        if (child.widget)
-            child.widget->raise();
-        return;
-    }
-    list.insert(behind + 1, child.hwnd);
-    if (child.widget && sibling->widget)
-        child.widget->stackUnder(sibling->widget);
-}
-
-void removeChild(Window& parent, HWND child) {
-    auto& list = parent.children;
-    list.erase(std::remove(list.begin(), list.end(), child), list.end());
-}
-
 std::vector<PresParamValue> parsePresParams(const void* data) {
     std::vector<PresParamValue> out;
     if (!data)
@@ -149,6 +123,32 @@ Window* windowOfWidget(const QWidget* widget) {
 
 bool isTopLevel(const Window& w) {
     return w.parent == HWND_DESKTOP || w.parent == HWND_OBJECT;
+}
+
+void insertChild(Window& parent, Window& child, HWND insertBehind) {
+    auto& list = parent.children;
+    if (insertBehind == HWND_BOTTOM) {
+        list.push_back(child.hwnd);
+        if (child.widget)
+            child.widget->lower();
+        return;
+    }
+    auto behind = std::find(list.begin(), list.end(), insertBehind);
+    Window* sibling = behind == list.end() ? nullptr : findWindow(insertBehind);
+    if (!sibling) {
+        list.insert(list.begin(), child.hwnd);
+        if (child.widget)
+            child.widget->raise();
+        return;
+    }
+    list.insert(behind + 1, child.hwnd);
+    if (child.widget && sibling->widget)
+        child.widget->stackUnder(sibling->widget);
+}
+
+void removeChild(Window& parent, HWND child) {
+    auto& list = parent.children;
+    list.erase(std::remove(list.begin(), list.end(), child), list.end());
 }
 
 void registerClass(PCSZ name, PFNWP proc, ULONG style, ULONG words, WidgetFactory factory) {
@@ -242,8 +242,9 @@ HWND createWindow(HWND parentHwnd, PCSZ className, PCSZ text, ULONG style, LONG 
 
 using namespace pm;
 
+// Names of the form "#n" belong to the predefined classes.
 BOOL WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowWords) {
-    if (!className || !*className || !proc)
+    if (!className || !*className || className[0] == '#' || !proc)
         return FALSE;
     registerClass(className, proc, classStyle, windowWords, nullptr);
     return TRUE;

@@ -7,6 +7,9 @@
 #include <string>
 
 class ProgramEnv : public ::testing::Test {
+  public:
+    bool reportFileExists() const;
+
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -15,7 +18,6 @@ class ProgramEnv : public ::testing::Test {
     // or "" for a command that writes nothing.
     void useReport(const std::string& name);
     std::string fixture(const std::string& name) const;
-    bool reportFileExists() const;
 
     std::string workDir;
 

@@ -100,6 +100,19 @@ TEST(StaticText, DrawingFlagsGiveTheAlignment) {
     WinDestroyWindow(parent);
 }
 
+TEST(StaticText, IsDarkBlueUnlessAColourIsGivenOrInherited) {
+    HWND parent = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 100, 100, NULLHANDLE,
+                                  HWND_TOP, 1, nullptr, nullptr);
+    HWND s = WinCreateWindow(parent, WC_STATIC, "text", SS_TEXT | WS_VISIBLE, 0, 0, 50, 10, parent,
+                             HWND_TOP, 1, nullptr, nullptr);
+    QWidget* label = pm::findWindow(s)->widget;
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    LONG black = CLR_BLACK;
+    WinSetPresParam(parent, PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    WinDestroyWindow(parent);
+}
+
 TEST(FrameTitle, FollowsTheWindowText) {
     ULONG flags = FCF_TITLEBAR;
     HWND frame =

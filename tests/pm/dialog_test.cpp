@@ -208,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                                     (param.param.swallow ? "Swallowed" : "Dismisses");
                          });
 
+TEST_F(Dialogs, ClosingADialogAsksItToCancel) {
+    swallowCommands = false;
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_OBJECT, dialogProc, NULLHANDLE, 9101, nullptr);
+    WinShowWindow(dlg, TRUE);
+    messageLog.clear();
+    pm::findWindow(dlg)->widget->close();
+    drainQueue();
+    EXPECT_EQ(commandsTo(dlg), (std::vector<USHORT>{DID_CANCEL}));
+    EXPECT_FALSE(WinIsWindowVisible(dlg));
+    EXPECT_TRUE(WinIsWindow(hab, dlg)) << "dismissed, not destroyed";
+    WinDestroyWindow(dlg);
+}
+
 // Counts pixels clearly darker than the pale grey background.
 int inkIn(const QImage& image, const QRect& area) {
     int ink = 0;

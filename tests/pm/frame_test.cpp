@@ -103,14 +103,15 @@ TEST_F(StdWindow, CloseReachesTheClientAsWmCloseAndEndsTheLoop) {
     frameWidget()->close(); // what Alt+F4 or the system menu's Close does
     EXPECT_TRUE(frameWidget()->isVisible()) << "the frame stays until the program ends";
     QMSG m;
-    int dispatched = 0;
-    while (WinGetMsg(hab, &m, NULLHANDLE, 0, 0) && dispatched < 10) {
+    std::vector<std::pair<HWND, ULONG>> dispatched;
+    while (WinGetMsg(hab, &m, NULLHANDLE, 0, 0) && dispatched.size() < 10) {
+        dispatched.emplace_back(m.hwnd, m.msg);
         WinDispatchMsg(hab, &m);
-        ++dispatched;
     }
     EXPECT_EQ(m.msg, WM_QUIT);
-    const auto got = loggedFor(client);
-    EXPECT_NE(std::find(got.begin(), got.end(), WM_CLOSE), got.end());
+    EXPECT_EQ(dispatched,
+              (std::vector<std::pair<HWND, ULONG>>{{frame, WM_SYSCOMMAND}, {client, WM_CLOSE}}));
+    EXPECT_EQ(loggedFor(client), (std::vector<ULONG>{WM_CLOSE}));
 }
 
 TEST_F(StdWindow, ClientAsksTheFrameToEraseItsBackground) {

@@ -85,6 +85,15 @@ TEST_F(Images, BrokenOrMissingBitmapSaysSoOnceAndShowsNothing) {
     }
 }
 
+TEST_F(Images, IconStaticShowsThePointerResource) {
+    HWND h = WinCreateWindow(parent, WC_STATIC, "#9111", SS_ICON | WS_VISIBLE, 0, 0, 40, 40, parent,
+                             HWND_TOP, 1, nullptr, nullptr);
+    auto* label = static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(h)->widget));
+    const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+}
+
 TEST(FrameIcon, ComesFromThePointerResource) {
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_ICON;
     HWND frame =

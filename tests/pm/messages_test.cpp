@@ -151,6 +151,7 @@ TEST(Registration, NeedsANameAndAProcedure) {
     EXPECT_FALSE(WinRegisterClass(hab, "", logProc, 0, 0));
     EXPECT_FALSE(WinRegisterClass(hab, nullptr, logProc, 0, 0));
     EXPECT_FALSE(WinRegisterClass(hab, "NoProc", nullptr, 0, 0));
+    EXPECT_FALSE(WinRegisterClass(hab, WC_STATIC, logProc, 0, 0)) << "predefined";
     EXPECT_TRUE(WinRegisterClass(hab, "MyClass", logProc, CS_SIZEREDRAW, 0));
 }
 

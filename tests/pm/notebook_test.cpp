@@ -37,6 +37,17 @@ struct Registered {
     Registered() { PmAddResources(kResources, 1); }
 } registered;
 
+// Page turns the owner was told of: the page on top before and after.
+std::vector<std::pair<ULONG, ULONG>> selections;
+
+MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == 100 && SHORT2FROMMP(mp1) == BKN_PAGESELECTED) {
+        const auto* n = static_cast<const PAGESELECTNOTIFY*>(mp2);
+        selections.emplace_back(n->ulPageIdCur, n->ulPageIdNew);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
 MRESULT pageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_COMMAND)
         return nullptr;
@@ -47,7 +58,9 @@ class Notebook : public ::testing::Test {
   protected:
     void SetUp() override {
         messageLog.clear();
-        client = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 428, 352, NULLHANDLE,
+        selections.clear();
+        WinRegisterClass(hab, "NotebookOwner", ownerProc, 0, 0);
+        client = WinCreateWindow(HWND_DESKTOP, "NotebookOwner", "", 0, 0, 0, 428, 352, NULLHANDLE,
                                  HWND_TOP, 1, nullptr, nullptr);
         book = WinCreateWindow(client, WC_NOTEBOOK, "Quindle", kStyle, 0, 0, 428, 352, client,
                                HWND_TOP, 100, nullptr, nullptr);
@@ -104,6 +117,28 @@ TEST_F(Notebook, EveryInsertionOrderPutsThePageWhereItSays) {
     EXPECT_EQ(count(), 5u);
     EXPECT_EQ(insert(BKA_NEXT, 0xBAD), 0u) << "unknown reference page";
     EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGESTYLE, MPFROMLONG(d), nullptr)),
+              ULONG(BKA_MAJOR | BKA_STATUSTEXTON));
+    EXPECT_TRUE(WinSendMsg(book, BKM_DELETEPAGE, MPFROMLONG(d), nullptr));
+    EXPECT_EQ(forward(), (std::vector<ULONG>{c, a, e, b}));
+}
+
+TEST_F(Notebook, DirectChildrenAreOnlyThePageWindows) {
+    std::vector<HWND> children;
+    auto enumerate = [&] {
+        children.clear();
+        HENUM e = WinBeginEnumWindows(book);
+        for (HWND h; (h = WinGetNextWindow(e)) != NULLHANDLE;)
+            children.push_back(h);
+        WinEndEnumWindows(e);
+    };
+    enumerate();
+    EXPECT_TRUE(children.empty()) << "the view's own parts are not windows";
+    const HWND page = loadPage();
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(insert(BKA_LAST)), MPFROMHWND(page));
+    enumerate();
+    EXPECT_EQ(children, (std::vector<HWND>{page}));
+    EXPECT_EQ(WinQueryWindow(page, QW_PARENT), book);
 }
 
 TEST_F(Notebook, AboutPagesInFrontOfComponentPagesOpenOnTheFirst) {
@@ -192,15 +227,12 @@ TEST_F(Notebook, PageWindowIsShownOnlyOnTopAndFillsThePageArea) {
     QWidget* label = pm::findWindow(WinWindowFromID(two, 1004))->widget;
     EXPECT_EQ(label->geometry().bottom() + 1, area.height() - int(pm::dialogUnitsToPixelsY(4)));
 
+    selections.clear();
     WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
     EXPECT_TRUE(WinIsWindowVisible(one));
     EXPECT_FALSE(WinIsWindowVisible(two));
     // The owner hears of the turn.
-    bool told = false;
-    for (const auto& m : messageLog)
-        told |= m.hwnd == client && m.msg == WM_CONTROL &&
-                SHORT2FROMMP(m.mp1) == BKN_PAGESELECTED && SHORT1FROMMP(m.mp1) == 100;
-    EXPECT_TRUE(told);
+    EXPECT_EQ(selections, (std::vector<std::pair<ULONG, ULONG>>{{second, first}}));
 }
 
 TEST_F(Notebook, KeysTurnPagesButEnterOnAPageLeavesItInPlace) {

@@ -51,4 +51,26 @@ TEST(Accessibility, TitleStaticTextsAndFieldsAreExposed) {
     WinDestroyWindow(frame);
 }
 
+const DLGITEM kLabelled[] = {
+    {WC_FRAME, 1001, 0, 0, 175, 138, 0, 0, "", nullptr, 0},
+    {WC_STATIC, 1003, 9, 110, 47, 9, SS_TEXT | WS_VISIBLE, 0, "Filename:", nullptr, 0},
+    {WC_ENTRYFIELD, 1002, 11, 96, 104, 8, ES_MARGIN | ES_READONLY | WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_STATIC, 1004, 9, 74, 61, 9, SS_TEXT | WS_VISIBLE, 0, "Component Id:", nullptr, 0},
+    {WC_STATIC, 1005, 9, 57, 61, 9, SS_TEXT | WS_VISIBLE, 0, "Version:", nullptr, 0},
+    {WC_ENTRYFIELD, 1015, 64, 57, 50, 10, ES_READONLY | WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_ENTRYFIELD, 1014, 64, 74, 52, 10, ES_READONLY | WS_VISIBLE, 0, "", nullptr, 0},
+};
+const DLGTEMPLATE kLabelledTemplate{437, 0, kLabelled, 7};
+const RESOURCE kLabelledResource[] = {{RT_DIALOG, 9400, &kLabelledTemplate, 0}};
+
+TEST(Accessibility, EntryFieldsAreNamedAfterTheirLabels) {
+    PmAddResources(kLabelledResource, 1);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_OBJECT, WinDefDlgProc, NULLHANDLE, 9400, nullptr);
+    const std::pair<ULONG, const char*> table[] = {
+        {1002, "Filename:"}, {1014, "Component Id:"}, {1015, "Version:"}};
+    for (const auto& [id, name] : table)
+        EXPECT_EQ(accessibleText(WinWindowFromID(dlg, id), QAccessible::Name), name) << id;
+    WinDestroyWindow(dlg);
+}
+
 } // namespace

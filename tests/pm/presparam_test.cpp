@@ -132,6 +132,7 @@ TEST(Fonts, PlatformFacesMapToMetricAlikeFontsAt96Dpi) {
         EXPECT_EQ(f.pixelSize(), row.pixels) << row.name;
         EXPECT_EQ(f.bold(), row.bold) << row.name;
     }
+    EXPECT_EQ(pm::fontFromName("99999999.Helv").pixelSize(), 1000) << "held to a drawable size";
     // A name without a size is no font; the default dialog font stands in.
     EXPECT_EQ(pm::fontFromName("Tms Rmn"), pm::defaultDialogFont());
     EXPECT_TRUE(QFontInfo(pm::defaultDialogFont()).family().startsWith("Nimbus Sans"));
