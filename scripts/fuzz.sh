@@ -87,7 +87,7 @@ for target in "${targets[@]}"; do
     fi
     # Each target runs in its own scratch directory: artefacts land in
     # findings, and nothing is left in the caller's directory.
-    (cd "$work" && exec "$bin/$target" -max_total_time="$seconds" -timeout=10 \
+    (cd "$work" && TMPDIR=$work exec "$bin/$target" -max_total_time="$seconds" -timeout=10 \
         -max_len="$(max_len_for "$target")" -print_final_stats=1 \
         -artifact_prefix="$findings/$target/" ${FUZZ_OPTIONS:-} "$work/$target") \
         >"$findings/$target/log.txt" 2>&1 &
