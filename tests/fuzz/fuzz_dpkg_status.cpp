@@ -1,0 +1,51 @@
+// The dpkg status parser on arbitrary bytes.
+#include "fuzz_support.h"
+#include "syslevel.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+bool within(std::string_view part, std::string_view whole) {
+    if (part.empty())
+        return true;
+    std::less_equal<const char*> le;
+    return le(whole.data(), part.data()) &&
+           le(part.data() + part.size(), whole.data() + whole.size());
+}
+
+// A value as the parser gives it: on one line, with no blank at either end.
+void checkValue(std::string_view value, std::string_view text, const char* what) {
+    FUZZ_CHECK(within(value, text), "%s %s points outside the text", what, shown(value).c_str());
+    FUZZ_CHECK(value.find('\n') == std::string_view::npos, "%s %s holds a line end", what,
+               shown(value).c_str());
+    if (!value.empty()) {
+        for (char end : {value.front(), value.back()})
+            FUZZ_CHECK(end != ' ' && end != '\t', "%s %s not trimmed", what, shown(value).c_str());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    syslevel::DpkgStatus status = syslevel::parseDpkgStatus(text);
+
+    auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    FUZZ_CHECK(status.packages.size() + status.problems.size() <= lines,
+               "%zu packages and %zu problems from %zu lines", status.packages.size(),
+               status.problems.size(), lines);
+    for (const auto& package : status.packages) {
+        FUZZ_CHECK(!package.name.empty(), "a package without a name");
+        checkValue(package.name, text, "name");
+        checkValue(package.version, text, "version");
+        checkValue(package.architecture, text, "architecture");
+        checkValue(package.summary, text, "summary");
+    }
+    for (const auto& problem : status.problems)
+        FUZZ_CHECK(problem.starts_with("line ") && problem.find('\n') == std::string::npos,
+                   "problem %s", shown(problem).c_str());
+    return 0;
+}
