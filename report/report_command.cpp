@@ -59,16 +59,17 @@ void restorePath(const std::optional<std::string>& path) {
         unsetenv("PATH");
 }
 
-// A link, FIFO or device under the report file's name would make the
-// shell's redirection write through to what it points at, or block. The
-// reader deletes the report file at the end in any case, so such a file is
-// removed first and the command writes a fresh regular file. A directory
-// or a regular file is left to the shell as it is.
-void removeSpecialReportFile() {
+// The shell's redirection writes through whatever already has the report
+// file's name: the target of a link, the other names of a hard-linked
+// file, a FIFO it would block on. The reader deletes that name at the end
+// in any case, so it is removed first and the command writes a fresh
+// file. A directory is the user's and is left to the shell.
+void removeOldReportFile() {
     struct stat st;
-    if (lstat(kReportFileName, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+    if (lstat(kReportFileName, &st) != 0 || S_ISDIR(st.st_mode))
         return;
-    if (unlink(kReportFileName) == 0)
+    bool regular = S_ISREG(st.st_mode);
+    if (unlink(kReportFileName) == 0 && !regular)
         std::fprintf(stderr, "%s was not a regular file; removed it before the report.\n",
                      kReportFileName);
 }
@@ -76,7 +77,7 @@ void removeSpecialReportFile() {
 } // namespace
 
 void runReportCommand() {
-    removeSpecialReportFile();
+    removeOldReportFile();
     std::string dir = executableDirectory();
     // A directory holding a colon cannot stand in PATH as one entry.
     if (dir.empty() || dir.find(':') != std::string::npos) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +129,8 @@ void readReport(Component* table, uint16_t* count) {
         if (std::fclose(reader.file) != 0)
             std::perror("Fclose error");
     }
-    if (std::remove(kReportFileName) != 0)
+    // unlink rather than remove: a directory in the report file's place is
+    // the user's and is never deleted, not even an empty one.
+    if (unlink(kReportFileName) != 0)
         std::perror("Could not remove file.");
 }

@@ -67,18 +67,21 @@ TEST(ReaderDiagnostics, BlocksLeftOutAreCountedOnStandardOutput) {
     EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
 }
 
-// A directory in the report file's place opens but yields no line, and
-// remove fails on it for any user, root included.
+// A directory in the report file's place opens but yields no line, and is
+// never deleted, for any user, root included; an empty one neither.
 TEST(ReaderDiagnostics, ReportFileThatCannotBeRemoved) {
-    TempDir dir;
-    std::string report = dir.file(kReportFileName);
-    ASSERT_EQ(mkdir(report.c_str(), 0700), 0);
-    writeFile(report + "/inside", "x");
-    Captured run = readIn(dir);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Could not remove file.: Directory not empty\n");
-    EXPECT_TRUE(fileExists(report));
+    for (bool empty : {false, true}) {
+        TempDir dir;
+        std::string report = dir.file(kReportFileName);
+        ASSERT_EQ(mkdir(report.c_str(), 0700), 0);
+        if (!empty)
+            writeFile(report + "/inside", "x");
+        Captured run = readIn(dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Could not remove file.: Is a directory\n");
+        EXPECT_TRUE(fileExists(report)) << (empty ? "empty" : "non-empty") << " directory";
+    }
 }
 
 // Makes a report file unremovable for the current user: the immutable

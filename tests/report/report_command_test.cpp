@@ -138,6 +138,16 @@ TEST_F(ReportCommandSpecialFile, LinkTargetIsLeftUnchanged) {
     EXPECT_EQ(probe.err, "syslevel.dat was not a regular file; removed it before the report.\n");
 }
 
+TEST_F(ReportCommandSpecialFile, HardLinkedFileKeepsItsBytes) {
+    std::string other = userDir.file("other-name.txt");
+    writeFile(other, "shared bytes\n");
+    ASSERT_EQ(link(other.c_str(), workDir.file(kReportFileName).c_str()), 0);
+    Captured probe = run({"PATH=/nonexistent"});
+    EXPECT_EQ(readFile(other), "shared bytes\n");
+    EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
+    EXPECT_EQ(probe.err, "");
+}
+
 TEST_F(ReportCommandSpecialFile, FifoDoesNotBlockTheCommand) {
     ASSERT_EQ(mkfifo(workDir.file(kReportFileName).c_str(), 0600), 0);
     run({"PATH=/nonexistent"});
