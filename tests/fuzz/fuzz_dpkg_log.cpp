@@ -29,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<syslevel::DpkgUpgrade> upgrades = syslevel::parseDpkgLog(text);
 
     for (const auto& upgrade : upgrades) {
-        // The package may come out empty: a line naming only an architecture
-        // (":amd64") is taken as an upgrade of the package "", which no
-        // lookup asks for.
+        FUZZ_CHECK(!upgrade.package.empty(), "upgrade of no package to %s",
+                   shown(upgrade.to).c_str());
         FUZZ_CHECK(!upgrade.to.empty(), "upgrade of %s to nothing", shown(upgrade.package).c_str());
         checkWord(upgrade.package, text, "package");
         checkWord(upgrade.architecture, text, "architecture");

@@ -174,6 +174,7 @@ static constexpr const char* kLog = "2024-01-01 10:00:00 startup archives unpack
                                     "2024-06-03 10:00:00 upgrade tar 1.33 1.34\r\n"
                                     "2024-06-04 10:00:00 upgrade broken:amd64 1.0\n"
                                     "2024-06-05 10:00:00 upgrade toomany:amd64 1.0 1.1 1.2\n"
+                                    "2024-06-05 11:00:00 upgrade :amd64 1.0 1.1\n"
                                     "2024-06-06 10:00:00 configure dash:amd64 0.5.12-2 <none>\n";
 
 TEST(DpkgLog, UpgradeLinesOnly) {

@@ -15,12 +15,14 @@ static std::optional<DpkgUpgrade> parseUpgrade(std::string_view line) {
     DpkgUpgrade upgrade;
     upgrade.from = nextWord(line);
     upgrade.to = trim(nextWord(line));
-    if (package.empty() || upgrade.to.empty() || !trim(line).empty())
+    if (upgrade.to.empty() || !trim(line).empty())
         return std::nullopt;
     auto colon = package.find(':');
     upgrade.package = package.substr(0, colon);
     if (colon != std::string_view::npos)
         upgrade.architecture = package.substr(colon + 1);
+    if (upgrade.package.empty())
+        return std::nullopt;
     return upgrade;
 }
 
