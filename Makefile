@@ -22,6 +22,7 @@ run: build
 test: build build-asan
 	ctest --preset default
 	ctest --preset asan
+	scripts/fuzz.sh 10
 
 bench: build
 	@scripts/bench.sh build/default
