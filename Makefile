@@ -20,9 +20,9 @@ run: build
 	@scripts/run.sh build/default
 
 test: build build-asan
+	scripts/fuzz.sh 10
 	ctest --preset default
 	ctest --preset asan
-	scripts/fuzz.sh 10
 
 bench: build
 	@scripts/bench.sh build/default
