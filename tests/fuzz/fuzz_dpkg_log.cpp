@@ -2,18 +2,9 @@
 #include "fuzz_support.h"
 #include "syslevel.h"
 
-#include <functional>
 #include <string_view>
 
 namespace {
-
-bool within(std::string_view part, std::string_view whole) {
-    if (part.empty())
-        return true;
-    std::less_equal<const char*> le;
-    return le(whole.data(), part.data()) &&
-           le(part.data() + part.size(), whole.data() + whole.size());
-}
 
 // One word of one line.
 void checkWord(std::string_view word, std::string_view text, const char* what) {

@@ -3,18 +3,9 @@
 #include "syslevel.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 namespace {
-
-bool within(std::string_view part, std::string_view whole) {
-    if (part.empty())
-        return true;
-    std::less_equal<const char*> le;
-    return le(whole.data(), part.data()) &&
-           le(part.data() + part.size(), whole.data() + whole.size());
-}
 
 // A value as the parser gives it: on one line, with no blank at either end.
 void checkValue(std::string_view value, std::string_view text, const char* what) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 void fuzzFail(const char* file, int line, const char* condition, const char* format, ...) {
@@ -86,4 +87,12 @@ std::string shown(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+bool within(std::string_view part, std::string_view whole) {
+    if (part.empty())
+        return true;
+    std::less_equal<const char*> le;
+    return le(whole.data(), part.data()) &&
+           le(part.data() + part.size(), whole.data() + whole.size());
 }

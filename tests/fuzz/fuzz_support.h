@@ -40,3 +40,6 @@ std::string withoutLastChar(std::string_view text);
 
 // Printable form of a text for failure messages.
 std::string shown(std::string_view text);
+
+// Whether part is a view into whole (an empty part always is).
+bool within(std::string_view part, std::string_view whole);
