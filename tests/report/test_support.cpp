@@ -114,21 +114,13 @@ Captured runProgram(const std::vector<std::string>& argv, const std::string& dir
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    TempDir io;
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        redirect(STDOUT_FILENO, io.file("out"));
-        redirect(STDERR_FILENO, io.file("err"));
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
+    return runInChild(dir, [&] {
         if (env)
             execve(args[0], args.data(), envp.data());
         else
             execv(args[0], args.data());
-        _exit(127);
-    }
-    return waitAndCollect(pid, io);
+        return 127;
+    });
 }
 
 ReadTable readReportText(const std::string& text) {
