@@ -5,15 +5,18 @@
 #include "internal.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace pm {
 namespace {
+
+// A window that the window system never shows (a minimised one, say) is
+// painted after this long anyway.
+constexpr int kExposeTimeoutMs = 2000;
 
 QWidget* parentWidgetOf(const Window& w) {
     Window* parent = findWindow(w.parent);
@@ -174,15 +177,22 @@ void showWindow(Window& w, bool show) {
         sendMsg(hwnd, WM_SHOW, MPFROMLONG(show ? TRUE : FALSE));
 }
 
+// The window system tells us when the window is on the screen (exposed);
+// until then the toolkit does not paint it. Waits for that without
+// dispatching any of the program's messages, then paints and flushes once.
 void showAndPaint(QWidget* widget) {
     widget->show();
     QPointer<QWidget> guard(widget);
-    QElapsedTimer timer;
-    timer.start();
-    while (guard && !(guard->windowHandle() && guard->windowHandle()->isExposed()) &&
-           timer.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(2);
+    auto exposed = [&guard] {
+        return guard && guard->windowHandle() && guard->windowHandle()->isExposed();
+    };
+    if (!exposed()) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(kExposeTimeoutMs);
+        while (guard && !exposed() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
     }
     if (!guard)
         return;

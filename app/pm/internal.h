@@ -15,6 +15,7 @@
 
 class QColor;
 class QFont;
+class QPalette;
 
 namespace pm {
 
@@ -114,8 +115,20 @@ bool windowForeground(HWND hwnd, QColor& colour);
 bool windowBackground(HWND hwnd, QColor& colour);
 QColor colourFromIndex(LONG index);
 QColor colourFromRgb(ULONG rgb);
-// Gives the widget the font and colours the window's parameters name.
+// The toolkit's palette with the window's own or inherited colours.
+QPalette presParamPalette(HWND hwnd);
+// Gives the widget the font and colours the window's parameters name, or
+// the font and the palette given.
 void applyPresParams(Window& w);
+void applyPresParams(Window& w, const QPalette& palette);
+// The default dialog font's average character width and height.
+struct DialogFontMeasures {
+    int averageWidth;
+    int height;
+};
+DialogFontMeasures dialogFontMeasures();
+// Fonts, their measures and palettes are made once while the toolkit runs.
+void forgetFonts();
 
 // Resources.
 bool loadBitmap(HMODULE module, ULONG id, QImage& image);

@@ -197,6 +197,7 @@ BOOL WinTerminate(HAB hab) {
     destroyAllWindows();
     flushDeletions();
     queue.clear();
+    forgetFonts();
     if (ownsApplication) {
         removeBridge();
         delete application;
