@@ -620,6 +620,10 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass,
                         PCSZ title, ULONG clientStyle, HMODULE resources, ULONG id, HWND* client);
 BOOL WinDestroyWindow(HWND hwnd);
+// Gives the window a new window procedure and returns the one it had, which
+// the new one may hand messages on to; NULL, with nothing changed, for an
+// unknown window or no procedure.
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP proc);
 BOOL WinShowWindow(HWND hwnd, BOOL show);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 BOOL WinIsWindowVisible(HWND hwnd);
