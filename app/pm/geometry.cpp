@@ -168,9 +168,10 @@ void showWindow(Window& w, bool show) {
         w.style &= ~WS_VISIBLE;
     const HWND hwnd = w.hwnd;
     if (QWidget* widget = w.widget) {
-        if (show && isTopLevel(w) && w.parent == HWND_DESKTOP)
+        if (show && isTopLevel(w) && w.parent == HWND_DESKTOP) {
+            prepareToShowTopLevel(w);
             showAndPaint(widget);
-        else if (w.parent != HWND_OBJECT)
+        } else if (w.parent != HWND_OBJECT)
             widget->setVisible(show);
     }
     if (was != show && findWindow(hwnd))
@@ -216,8 +217,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         showWindow(*w, false);
     if ((w = findWindow(hwnd)) && (fl & SWP_SHOW))
         showWindow(*w, true);
-    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && w->widget && w->widget->isWindow())
+    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && w->widget && w->widget->isWindow()) {
+        prepareToShowTopLevel(*w);
         w->widget->showMinimized();
+    }
     if ((w = findWindow(hwnd)) && (fl & SWP_ACTIVATE))
         activate(*w);
     return findWindow(hwnd) ? TRUE : FALSE;

@@ -95,6 +95,9 @@ bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 void showWindow(Window& w, bool show);
 // Shows a top-level window and waits until it is really drawn.
 void showAndPaint(QWidget* widget);
+// Before a top-level window is mapped: a window without FCF_TASKLIST is
+// left out of the window system's task bar.
+void prepareToShowTopLevel(Window& w);
 
 // Event bridge: turns the toolkit's events on a window's widget into messages.
 void installBridge();
