@@ -426,6 +426,11 @@ inline constexpr USHORT BKA_TOP = 0x0002;
 inline constexpr USHORT BKA_MAJORTAB = 0x0001;
 inline constexpr USHORT BKA_MINORTAB = 0x0002;
 inline constexpr USHORT BKA_PAGEBUTTON = 0x0100;
+// BKM_QUERYPAGECOUNT: count from the page in mp1 (0: the first) to the end,
+// or up to the next page with a major or minor tab (BKA_MAJOR, BKA_MINOR),
+// which is not counted.
+inline constexpr USHORT BKA_END = 0x0200;
+inline constexpr LONG BOOKERR_INVALID_PARAMETERS = -1;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLORINDEX = 0x0001;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLOR = 0x0002;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLORINDEX = 0x0003;
