@@ -169,6 +169,10 @@ QFont parseFontName(const std::string& nameSize) {
     return font;
 }
 
+// A program uses a handful of fonts and colours; one that keeps inventing
+// new ones starts the caches afresh rather than growing them without end.
+constexpr size_t kCachedValues = 64;
+
 // Every window of a dialog asks for its font, most of them by the same few
 // names: each name is read once.
 std::map<std::string, QFont>& fontCache() {
@@ -181,8 +185,11 @@ std::map<std::string, QFont>& fontCache() {
 QFont fontFromName(const std::string& nameSize) {
     auto& cache = fontCache();
     auto it = cache.find(nameSize);
-    if (it == cache.end())
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedValues)
+            cache.clear();
         it = cache.emplace(nameSize, parseFontName(nameSize)).first;
+    }
     return it->second;
 }
 
@@ -270,8 +277,11 @@ QPalette presParamPalette(HWND hwnd) {
         key.second = colour.rgb();
     auto& cache = paletteCache();
     auto it = cache.find(key);
-    if (it == cache.end())
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedValues)
+            cache.clear();
         it = cache.emplace(key, makePalette(key)).first;
+    }
     return it->second;
 }
 
