@@ -1,7 +1,8 @@
 #!/bin/bash
 # Start-up benchmark: wall time from launch until the window is mapped and
-# painted, and peak memory, of quindle (33-component report) and of a bare Qt window of
-# the same size, side by side in one virtual X server.
+# painted, and peak memory, of quindle (33-component report) and of a bare
+# Qt window of the same size, side by side in one virtual X server. One probe
+# (shown_probe) starts, watches and closes every program alike.
 # Usage: bench/startup/run.sh BUILD-DIR [ROUNDS]
 set -eu
 build=${1:-build/default}
