@@ -5,7 +5,6 @@
 // average character width across, an eighth of its height up.
 #include "internal.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 
 #include <cstring>
@@ -108,11 +107,11 @@ void labelFields(const Window& dialog) {
 
 // Truncating toward zero, as integer arithmetic does.
 LONG dialogUnitsToPixelsX(LONG units) {
-    return units * QFontMetrics(defaultDialogFont()).averageCharWidth() / 4;
+    return units * dialogFontMeasures().averageWidth / 4;
 }
 
 LONG dialogUnitsToPixelsY(LONG units) {
-    return units * QFontMetrics(defaultDialogFont()).height() / 8;
+    return units * dialogFontMeasures().height / 8;
 }
 
 } // namespace pm

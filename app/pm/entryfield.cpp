@@ -81,8 +81,11 @@ MRESULT onCreate(Window& w) {
     edit->setAlignment(alignmentOf(w.style));
     edit->setReadOnly((w.style & ES_READONLY) != 0);
     edit->setMaxLength(kDefaultLimit);
-    edit->setText(fromCp437(w.text));
-    edit->setCursorPosition(0);
+    // Each new text is laid out again; a field created empty needs none.
+    if (!w.text.empty()) {
+        edit->setText(fromCp437(w.text));
+        edit->setCursorPosition(0);
+    }
     takeTextFromField(w);
     const HWND hwnd = w.hwnd;
     QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
@@ -95,7 +98,8 @@ MRESULT onCreate(Window& w) {
 
 MRESULT onSetTextLimit(Window& w, MPARAM mp1) {
     const int limit = std::clamp(static_cast<int>(SHORT1FROMMP(mp1)), 0, kLargestLimit);
-    editOf(w)->setMaxLength(limit);
+    if (editOf(w)->maxLength() != limit)
+        editOf(w)->setMaxLength(limit);
     takeTextFromField(w);
     return MRFROMLONG(TRUE);
 }

@@ -5,15 +5,18 @@
 #include "internal.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace pm {
 namespace {
+
+// A window that the window system never shows (a minimised one, say) is
+// painted after this long anyway.
+constexpr int kExposeTimeoutMs = 2000;
 
 QWidget* parentWidgetOf(const Window& w) {
     Window* parent = findWindow(w.parent);
@@ -165,24 +168,32 @@ void showWindow(Window& w, bool show) {
         w.style &= ~WS_VISIBLE;
     const HWND hwnd = w.hwnd;
     if (QWidget* widget = w.widget) {
-        if (show && isTopLevel(w) && w.parent == HWND_DESKTOP)
+        if (show && isTopLevel(w) && w.parent == HWND_DESKTOP) {
+            prepareToShowTopLevel(w);
             showAndPaint(widget);
-        else if (w.parent != HWND_OBJECT)
+        } else if (w.parent != HWND_OBJECT)
             widget->setVisible(show);
     }
     if (was != show && findWindow(hwnd))
         sendMsg(hwnd, WM_SHOW, MPFROMLONG(show ? TRUE : FALSE));
 }
 
+// The window system tells us when the window is on the screen (exposed);
+// until then the toolkit does not paint it. Waits for that without
+// dispatching any of the program's messages, then paints and flushes once.
 void showAndPaint(QWidget* widget) {
     widget->show();
     QPointer<QWidget> guard(widget);
-    QElapsedTimer timer;
-    timer.start();
-    while (guard && !(guard->windowHandle() && guard->windowHandle()->isExposed()) &&
-           timer.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(2);
+    auto exposed = [&guard] {
+        return guard && guard->windowHandle() && guard->windowHandle()->isExposed();
+    };
+    if (!exposed()) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(kExposeTimeoutMs);
+        while (guard && !exposed() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
     }
     if (!guard)
         return;
@@ -206,8 +217,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         showWindow(*w, false);
     if ((w = findWindow(hwnd)) && (fl & SWP_SHOW))
         showWindow(*w, true);
-    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && w->widget && w->widget->isWindow())
+    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && w->widget && w->widget->isWindow()) {
+        prepareToShowTopLevel(*w);
         w->widget->showMinimized();
+    }
     if ((w = findWindow(hwnd)) && (fl & SWP_ACTIVATE))
         activate(*w);
     return findWindow(hwnd) ? TRUE : FALSE;

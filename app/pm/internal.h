@@ -15,6 +15,7 @@
 
 class QColor;
 class QFont;
+class QPalette;
 
 namespace pm {
 
@@ -94,6 +95,9 @@ bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 void showWindow(Window& w, bool show);
 // Shows a top-level window and waits until it is really drawn.
 void showAndPaint(QWidget* widget);
+// Before a top-level window is mapped: a window without FCF_TASKLIST is
+// left out of the window system's task bar.
+void prepareToShowTopLevel(Window& w);
 
 // Event bridge: turns the toolkit's events on a window's widget into messages.
 void installBridge();
@@ -114,8 +118,20 @@ bool windowForeground(HWND hwnd, QColor& colour);
 bool windowBackground(HWND hwnd, QColor& colour);
 QColor colourFromIndex(LONG index);
 QColor colourFromRgb(ULONG rgb);
-// Gives the widget the font and colours the window's parameters name.
+// The toolkit's palette with the window's own or inherited colours.
+QPalette presParamPalette(HWND hwnd);
+// Gives the widget the font and colours the window's parameters name, or
+// the font and the palette given.
 void applyPresParams(Window& w);
+void applyPresParams(Window& w, const QPalette& palette);
+// The default dialog font's average character width and height.
+struct DialogFontMeasures {
+    int averageWidth;
+    int height;
+};
+DialogFontMeasures dialogFontMeasures();
+// Fonts, their measures and palettes are made once while the toolkit runs.
+void forgetFonts();
 
 // Resources.
 bool loadBitmap(HMODULE module, ULONG id, QImage& image);

@@ -156,6 +156,8 @@ void ensureApplication() {
                        stderr);
             std::exit(EXIT_FAILURE);
         }
+        // Desktops match the program's windows to its desktop entry by this.
+        QGuiApplication::setDesktopFileName(QStringLiteral("quindle"));
         static std::string name = programName();
         static int argc = 1;
         static char* argv[] = {name.data(), nullptr};
@@ -197,6 +199,7 @@ BOOL WinTerminate(HAB hab) {
     destroyAllWindows();
     flushDeletions();
     queue.clear();
+    forgetFonts();
     if (ownsApplication) {
         removeBridge();
         delete application;

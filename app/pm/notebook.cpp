@@ -5,6 +5,7 @@
 #include "internal.h"
 #include "notebook/notebook_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pm {
@@ -12,6 +13,9 @@ namespace {
 
 struct NotebookState : ControlState {
     NotebookView* view = nullptr;
+    // The view draws major tabs only; the pages inserted with BKA_MINOR are
+    // kept here for the page count.
+    QList<quint32> minorPages;
 };
 
 NotebookView* viewOf(Window& w) {
@@ -54,12 +58,49 @@ MRESULT onCreate(Window& w) {
     return nullptr;
 }
 
+NotebookState& stateOf(Window& w) {
+    return *static_cast<NotebookState*>(w.state.get());
+}
+
 MRESULT onInsertPage(Window& w, MPARAM mp1, MPARAM mp2) {
     const USHORT style = SHORT1FROMMP(mp2);
     const USHORT order = SHORT2FROMMP(mp2);
     const quint32 id = viewOf(w)->insertPage(
         orderOf(order), LONGFROMMP(mp1), (style & BKA_MAJOR) != 0, (style & BKA_STATUSTEXTON) != 0);
+    if (id && (style & BKA_MINOR) && !(style & BKA_MAJOR))
+        stateOf(w).minorPages.append(id);
     return MRFROMLONG(id);
+}
+
+MRESULT onDeletePage(Window& w, MPARAM mp1) {
+    const quint32 page = LONGFROMMP(mp1);
+    if (!viewOf(w)->deletePage(page))
+        return MRFROMLONG(FALSE);
+    stateOf(w).minorPages.removeAll(page);
+    return MRFROMLONG(TRUE);
+}
+
+// From the page in mp1, or the first, to the end, or up to (not counting)
+// the next page with the tab that mp2 names.
+MRESULT onQueryPageCount(Window& w, MPARAM mp1, MPARAM mp2) {
+    NotebookView* view = viewOf(w);
+    const QList<quint32> ids = view->pageIds();
+    const quint32 start = LONGFROMMP(mp1);
+    const qsizetype from = start == 0 ? 0 : ids.indexOf(start);
+    if (from < 0)
+        return MRFROMLONG(static_cast<ULONG>(BOOKERR_INVALID_PARAMETERS));
+    const USHORT end = SHORT1FROMMP(mp2);
+    auto endsCount = [&](quint32 page) {
+        if (end == BKA_MAJOR)
+            return view->isMajor(page);
+        if (end == BKA_MINOR)
+            return stateOf(w).minorPages.contains(page);
+        return false;
+    };
+    qsizetype to = from + 1;
+    while (to < ids.size() && !endsCount(ids[to]))
+        ++to;
+    return MRFROMLONG(static_cast<ULONG>(std::min(to, ids.size()) - from));
 }
 
 MRESULT onSetPageWindow(Window& w, MPARAM mp1, MPARAM mp2) {
@@ -196,7 +237,7 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_INSERTPAGE:
         return onInsertPage(*w, mp1, mp2);
     case BKM_DELETEPAGE:
-        return MRFROMLONG(view->deletePage(LONGFROMMP(mp1)) ? TRUE : FALSE);
+        return onDeletePage(*w, mp1);
     case BKM_SETPAGEWINDOWHWND:
         return onSetPageWindow(*w, mp1, mp2);
     case BKM_QUERYPAGEWINDOWHWND:
@@ -218,7 +259,7 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_TURNTOPAGE:
         return MRFROMLONG(view->turnToPage(LONGFROMMP(mp1)) ? TRUE : FALSE);
     case BKM_QUERYPAGECOUNT:
-        return MRFROMLONG(static_cast<ULONG>(view->pageCount()));
+        return onQueryPageCount(*w, mp1, mp2);
     case BKM_QUERYPAGEID:
         return onQueryPageId(*w, mp1, mp2);
     case BKM_QUERYPAGESTYLE:

@@ -426,6 +426,11 @@ inline constexpr USHORT BKA_TOP = 0x0002;
 inline constexpr USHORT BKA_MAJORTAB = 0x0001;
 inline constexpr USHORT BKA_MINORTAB = 0x0002;
 inline constexpr USHORT BKA_PAGEBUTTON = 0x0100;
+// BKM_QUERYPAGECOUNT: count from the page in mp1 (0: the first) to the end,
+// or up to the next page with a major or minor tab (BKA_MAJOR, BKA_MINOR),
+// which is not counted.
+inline constexpr USHORT BKA_END = 0x0200;
+inline constexpr LONG BOOKERR_INVALID_PARAMETERS = -1;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLORINDEX = 0x0001;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLOR = 0x0002;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLORINDEX = 0x0003;
@@ -620,6 +625,10 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass,
                         PCSZ title, ULONG clientStyle, HMODULE resources, ULONG id, HWND* client);
 BOOL WinDestroyWindow(HWND hwnd);
+// Gives the window a new window procedure and returns the one it had, which
+// the new one may hand messages on to; NULL, with nothing changed, for an
+// unknown window or no procedure.
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP proc);
 BOOL WinShowWindow(HWND hwnd, BOOL show);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 BOOL WinIsWindowVisible(HWND hwnd);

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include <cstring>
+#include <optional>
 
 namespace pm {
 namespace {
@@ -136,7 +138,9 @@ QColor colourFromIndex(LONG index) {
     }
 }
 
-QFont fontFromName(const std::string& nameSize) {
+namespace {
+
+QFont parseFontName(const std::string& nameSize) {
     const QString text = fromCp437(nameSize);
     const qsizetype dot = text.indexOf('.');
     bool ok = false;
@@ -165,10 +169,52 @@ QFont fontFromName(const std::string& nameSize) {
     return font;
 }
 
+// A program uses a handful of fonts and colours; one that keeps inventing
+// new ones starts the caches afresh rather than growing them without end.
+constexpr size_t kCachedValues = 64;
+
+// Every window of a dialog asks for its font, most of them by the same few
+// names: each name is read once.
+std::map<std::string, QFont>& fontCache() {
+    static std::map<std::string, QFont> cache;
+    return cache;
+}
+
+} // namespace
+
+QFont fontFromName(const std::string& nameSize) {
+    auto& cache = fontCache();
+    auto it = cache.find(nameSize);
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedValues)
+            cache.clear();
+        it = cache.emplace(nameSize, parseFontName(nameSize)).first;
+    }
+    return it->second;
+}
+
 QFont defaultDialogFont() {
     QFont font(QStringLiteral("Nimbus Sans"));
     font.setPixelSize(pixelsFromPoints(8));
     return font;
+}
+
+namespace {
+
+std::optional<DialogFontMeasures>& dialogMeasures() {
+    static std::optional<DialogFontMeasures> measures;
+    return measures;
+}
+
+} // namespace
+
+DialogFontMeasures dialogFontMeasures() {
+    auto& measures = dialogMeasures();
+    if (!measures) {
+        const QFontMetrics m(defaultDialogFont());
+        measures = DialogFontMeasures{m.averageCharWidth(), m.height()};
+    }
+    return *measures;
 }
 
 bool queryPresParam(HWND hwnd, ULONG id, std::vector<uint8_t>& value, bool inherit) {
@@ -198,22 +244,69 @@ bool windowBackground(HWND hwnd, QColor& colour) {
     return colourOf(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, colour);
 }
 
-void applyPresParams(Window& w) {
+namespace {
+
+// The palettes in use, by their colours: a dialog's windows share a few.
+using PaletteKey = std::pair<std::optional<QRgb>, std::optional<QRgb>>;
+std::map<PaletteKey, QPalette>& paletteCache() {
+    static std::map<PaletteKey, QPalette> cache;
+    return cache;
+}
+
+QPalette makePalette(const PaletteKey& key) {
+    QPalette palette = QApplication::palette();
+    if (key.first) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, QColor::fromRgb(*key.first));
+    }
+    if (key.second) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, QColor::fromRgb(*key.second));
+    }
+    return palette;
+}
+
+} // namespace
+
+QPalette presParamPalette(HWND hwnd) {
+    PaletteKey key;
+    QColor colour;
+    if (windowForeground(hwnd, colour))
+        key.first = colour.rgb();
+    if (windowBackground(hwnd, colour))
+        key.second = colour.rgb();
+    auto& cache = paletteCache();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedValues)
+            cache.clear();
+        it = cache.emplace(key, makePalette(key)).first;
+    }
+    return it->second;
+}
+
+// Setting a font or palette makes the toolkit resolve it again for the
+// widget and all its children, so a value the widget already has set is
+// left alone.
+void applyPresParams(Window& w, const QPalette& palette) {
     QWidget* widget = w.widget;
     if (!widget)
         return;
-    widget->setFont(windowFont(w.hwnd));
-    QPalette palette = QApplication::palette();
-    QColor colour;
-    if (windowForeground(w.hwnd, colour)) {
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(role, colour);
-    }
-    if (windowBackground(w.hwnd, colour)) {
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            palette.setColor(role, colour);
-    }
-    widget->setPalette(palette);
+    const QFont font = windowFont(w.hwnd);
+    if (!widget->testAttribute(Qt::WA_SetFont) || widget->font() != font)
+        widget->setFont(font);
+    if (!widget->testAttribute(Qt::WA_SetPalette) || widget->palette() != palette)
+        widget->setPalette(palette);
+}
+
+void applyPresParams(Window& w) {
+    applyPresParams(w, presParamPalette(w.hwnd));
+}
+
+void forgetFonts() {
+    fontCache().clear();
+    dialogMeasures().reset();
+    paletteCache().clear();
 }
 
 } // namespace pm

@@ -78,13 +78,11 @@ void refresh(Window& w) {
 const QColor kStaticText(0, 0, 128);
 
 void applyLook(Window& w) {
-    applyPresParams(w);
+    QPalette palette = presParamPalette(w.hwnd);
     QColor colour;
-    if (!windowForeground(w.hwnd, colour)) {
-        QPalette palette = w.widget->palette();
+    if (!windowForeground(w.hwnd, colour))
         palette.setColor(QPalette::WindowText, kStaticText);
-        w.widget->setPalette(palette);
-    }
+    applyPresParams(w, palette);
     QColor background;
     // Without a background colour of its own or inherited, the control
     // shows its parent through.

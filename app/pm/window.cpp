@@ -264,6 +264,15 @@ BOOL WinDestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP proc) {
+    Window* w = findWindow(hwnd);
+    if (!w || !proc || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+        return nullptr;
+    const PFNWP previous = w->proc;
+    w->proc = proc;
+    return previous;
+}
+
 BOOL WinIsWindow(HAB, HWND hwnd) {
     return hwnd != HWND_DESKTOP && hwnd != HWND_OBJECT && findWindow(hwnd) ? TRUE : FALSE;
 }

@@ -1,17 +1,18 @@
 #!/bin/bash
-# Start-up benchmark: wall time from launch until the window is shown, and
-# peak memory, of quindle (33-component report) and of a bare Qt window of
-# the same size, side by side in one virtual X server.
+# Start-up benchmark: wall time from launch until the window is mapped and
+# painted, and peak memory, of quindle (33-component report) and of a bare
+# Qt window of the same size, side by side in one virtual X server. One probe
+# (shown_probe) starts, watches and closes every program alike.
 # Usage: bench/startup/run.sh BUILD-DIR [ROUNDS]
 set -eu
 build=${1:-build/default}
-rounds=${2:-5}
+rounds=${2:-9}
 bin=$(cd "$build/bin" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../../tests/fixtures/app
 . "$here/../../tests/e2e/xvfb.sh"
 
-for tool in quindle bare_window close_window; do
+for tool in quindle bare_window shown_probe; do
     [ -x "$bin/$tool" ] || { echo "startup bench: $bin/$tool is missing" >&2; exit 1; }
 done
 
@@ -19,32 +20,18 @@ work=$(mktemp -d /tmp/quindle-bench-XXXXXX)
 start_xvfb
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# Runs one program until its window named $1 is visible; prints
+# Runs one program until its window named $1 is mapped and painted, as
+# shown_probe sees it for every program alike, then closes it; prints
 # "milliseconds peak-kilobytes".
 measure() {
-    local name=$1
+    local name=$1 shown
     shift
-    local started shown window
-    started=$(now_ms)
-    (cd "$work" && exec /usr/bin/time -v -o "$work/time.txt" "$@") >/dev/null 2>&1 &
-    local pid=$!
-    window=
-    for _ in $(seq 1 3000); do
-        window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.005
-    done
-    shown=$(now_ms)
-    [ -n "$window" ] || { echo "startup bench: no window $name" >&2; kill "$pid"; exit 1; }
-    sleep 0.3
-    "$bin/close_window" "$window"
-    wait_for_exit "$pid" 10
-    if [ "$EXIT_STATUS" != 0 ]; then
-        echo "startup bench: $name ended with status $EXIT_STATUS" >&2
-    fi
-    echo "$((shown - started)) $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
+    shown=$(cd "$work" && "$bin/shown_probe" "$name" /usr/bin/time -v -o "$work/time.txt" "$@" \
+        2>"$work/stderr.txt") || {
+        echo "startup bench: $name: $(tail -n 1 "$work/stderr.txt")" >&2
+        exit 1
+    }
+    echo "$shown $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
 }
 
 export PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/many.txt"

@@ -4,6 +4,7 @@
 #include "notebook_query.h"
 #include "report.h"
 #include "shell.h"
+#include "watch.h"
 
 #include <gtest/gtest.h>
 
@@ -37,27 +38,30 @@ class Pages : public ::testing::Test {
         std::strcpy(priorCsdText, " CSD0");
     }
 
-    void setTabSize(USHORT cx, USHORT cy) {
-        WinSendMsg(notebook, BKM_SETDIMENSIONS, MPFROM2SHORT(cx, cy), MPFROMSHORT(BKA_MAJORTAB));
-    }
-
     HMQ queue = NULLHANDLE;
 };
 
-TEST_F(Pages, EveryComponentPageSetsTheTabSizeAndNoAboutPageDoes) {
-    const auto odd = std::make_pair(USHORT(40), USHORT(12));
-    setTabSize(odd.first, odd.second);
-    ASSERT_EQ(tabSize(notebook), odd);
-    insertAboutMakerPage();
-    insertAboutProgramPage();
-    EXPECT_EQ(tabSize(notebook), odd);
-
-    for (const char* name : {"First", "Second", "Third"}) {
-        setTabSize(odd.first, odd.second);
-        setPageTexts(name, name, "f");
-        insertComponentPage();
-        EXPECT_EQ(tabSize(notebook), std::make_pair(kTabWidth, kTabHeight)) << name;
+TEST_F(Pages, EveryComponentPageSetsTheTabSizeOnceAndNoAboutPageDoes) {
+    watchNotebook(notebook);
+    const std::vector<TabSizeMessage> once{{125, 25, BKA_MAJORTAB, 1}};
+    const struct {
+        const char* page;
+        ULONG (*insert)();
+        std::vector<TabSizeMessage> sent;
+    } steps[] = {
+        {"about the maker", insertAboutMakerPage, {}},
+        {"first component", insertComponentPage, once},
+        {"about the program", insertAboutProgramPage, {}},
+        {"second component", insertComponentPage, once},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page);
+        setPageTexts(step.page, "Tab", "f");
+        watch.tabSizes.clear();
+        step.insert();
+        EXPECT_EQ(watch.tabSizes, step.sent);
     }
+    EXPECT_EQ(tabSize(notebook), std::make_pair(USHORT(125), USHORT(25)));
 }
 
 TEST_F(Pages, ComponentPagesGoLastAndAboutPagesFirstEachTurnedTo) {

@@ -7,6 +7,7 @@
 #include "report.h"
 #include "shell.h"
 #include "startup.h"
+#include "watch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,6 +41,7 @@ class Startup : public ProgramEnv {
   protected:
     void start(const std::string& report) {
         useReport(report);
+        registerClass = registerWatchedClient;
         ASSERT_TRUE(startUp(&queue, &frame));
         client = WinWindowFromID(frame, FID_CLIENT);
     }
@@ -57,6 +59,7 @@ class Startup : public ProgramEnv {
             WinPostMsg(client, WM_CLOSE, nullptr, nullptr);
             EXPECT_EQ(runUntilClosed(queue, frame), 0);
         }
+        registerClass = WinRegisterClass;
         ProgramEnv::TearDown();
     }
 
@@ -104,12 +107,14 @@ TEST_F(Startup, EmptyReportLeavesOnlyTheAboutPagesWithDefaultTabs) {
     auto fresh = defaultTabSize();
     ASSERT_NE(fresh, std::make_pair(kTabWidth, kTabHeight));
     EXPECT_EQ(tabSize(notebook), fresh);
+    EXPECT_EQ(watch.tabSizes, std::vector<TabSizeMessage>{}) << "no tab size without a component";
 }
 
 TEST_F(Startup, CommandWithoutOutputLeavesOnlyTheAboutPages) {
     start("");
     EXPECT_EQ(pageIds(notebook).size(), 2u);
     EXPECT_FALSE(reportFileExists());
+    EXPECT_EQ(watch.tabSizes, std::vector<TabSizeMessage>{});
 }
 
 TEST_F(Startup, OneComponentStandsBehindTheAboutPages) {
@@ -120,7 +125,7 @@ TEST_F(Startup, OneComponentStandsBehindTheAboutPages) {
     expectComponentPage(pages[2],
                         {"Support Files", "Widget Runtime Support Files", "D:\\TOOLS\\WIDGET.LVL",
                          " QX7KB55R", " 7.2", " 2", " WR_725A", " WR_720A"});
-    EXPECT_EQ(tabSize(notebook), std::make_pair(kTabWidth, kTabHeight));
+    EXPECT_EQ(watch.tabSizes, (std::vector<TabSizeMessage>{{125, 25, BKA_MAJORTAB, 1}}));
 }
 
 TEST_F(Startup, ThirtyThreeComponentsStandInTabLabelOrder) {
@@ -132,11 +137,18 @@ TEST_F(Startup, ThirtyThreeComponentsStandInTabLabelOrder) {
     expectAboutPages(pages);
     for (size_t i = 0; i < want.size(); ++i)
         expectComponentPage(pages[i + 2], want[i]);
-    EXPECT_EQ(tabSize(notebook), std::make_pair(kTabWidth, kTabHeight));
+    EXPECT_EQ(watch.tabSizes, std::vector<TabSizeMessage>(33, {125, 25, BKA_MAJORTAB, 1}))
+        << "once for each component page, each after its page";
+    EXPECT_EQ(tabSize(notebook), std::make_pair(USHORT(125), USHORT(25)));
 }
 
 TEST_F(Startup, LeavesTheFinishedWindowAndNoWaitFeedback) {
     start("one.txt");
+    EXPECT_EQ(watch.moments, (std::vector<std::string>{
+                                 "wait dialog destroyed, pointer wait, notebook not shown",
+                                 "notebook shown, pointer arrow, wait dialog gone",
+                             }))
+        << "the wait feedback ends, dialog first, before the notebook is shown";
     EXPECT_FALSE(WinIsWindow(anchorBlock, waitDialog)) << "the wait dialog is destroyed";
     EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
     EXPECT_FALSE(reportFileExists());

@@ -49,6 +49,34 @@ TEST_F(Messages, SentMessageRunsTheProcedureAtOnceAndGivesItsResult) {
     EXPECT_EQ(WinSendMsg(h + 1000, WM_USER, nullptr, nullptr), nullptr);
 }
 
+PFNWP answerBefore = nullptr;
+
+// Adds 100 to what the procedure before it answers.
+MRESULT addingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const MRESULT before = answerBefore(hwnd, msg, mp1, mp2);
+    return msg == WM_USER ? MRFROMLONG(LONGFROMMR(before) + 100) : before;
+}
+
+TEST_F(Messages, SubclassingPutsTheNewProcedureFirstAndGivesTheOldOne) {
+    WinRegisterClass(hab, "Answer", answerProc, 0, 0);
+    HWND h = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1,
+                             nullptr, nullptr);
+    made.push_back(h);
+    answerBefore = WinSubclassWindow(h, addingProc);
+    EXPECT_EQ(answerBefore, answerProc);
+    messageLog.clear();
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(h, WM_USER, MPFROMLONG(40), MPFROMLONG(2))), 142u);
+    EXPECT_EQ(messageLog.size(), 1u) << "the old procedure still gets the message it is handed";
+
+    EXPECT_EQ(WinSubclassWindow(h, nullptr), nullptr);
+    EXPECT_EQ(WinSubclassWindow(h + 1000, addingProc), nullptr);
+    EXPECT_EQ(WinSubclassWindow(HWND_DESKTOP, addingProc), nullptr);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(h, WM_USER, MPFROMLONG(1), MPFROMLONG(2))), 103u)
+        << "a refused subclassing changes nothing";
+    EXPECT_EQ(WinSubclassWindow(h, answerProc), addingProc);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(h, WM_USER, MPFROMLONG(1), MPFROMLONG(2))), 3u);
+}
+
 TEST_F(Messages, PostedMessagesWaitAndArriveInOrderUntilQuit) {
     HWND h = make();
     messageLog.clear();

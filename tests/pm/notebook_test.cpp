@@ -123,6 +123,34 @@ TEST_F(Notebook, EveryInsertionOrderPutsThePageWhereItSays) {
     EXPECT_EQ(forward(), (std::vector<ULONG>{c, a, e, b}));
 }
 
+TEST_F(Notebook, PageCountRunsFromAPageToTheEndOrToTheNextTabOfAKind) {
+    auto countFrom = [this](ULONG page, USHORT end) {
+        return LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGECOUNT, MPFROMLONG(page), MPFROMSHORT(end)));
+    };
+    EXPECT_EQ(countFrom(0, BKA_END), 0u) << "an empty book";
+    auto add = [this](USHORT style) {
+        return LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, nullptr, MPFROM2SHORT(style, BKA_LAST)));
+    };
+    const ULONG major1 = add(BKA_MAJOR), plain1 = add(0), plain2 = add(0), major2 = add(BKA_MAJOR),
+                minor = add(BKA_MINOR), plain3 = add(0), major3 = add(BKA_MAJOR);
+    const struct {
+        ULONG from;
+        USHORT end;
+        ULONG pages;
+    } cases[] = {
+        {0, BKA_END, 7},        {major1, BKA_END, 7},
+        {plain2, BKA_END, 5},   {major3, BKA_END, 1},
+        {major1, BKA_MAJOR, 3}, {plain1, BKA_MAJOR, 2},
+        {major2, BKA_MAJOR, 3}, {major3, BKA_MAJOR, 1},
+        {0, BKA_MINOR, 4},      {minor, BKA_MINOR, 3},
+        {plain3, BKA_MINOR, 2}, {0xBAD, BKA_END, ULONG(BOOKERR_INVALID_PARAMETERS)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(countFrom(c.from, c.end), c.pages) << "from " << c.from << " to " << c.end;
+    WinSendMsg(book, BKM_DELETEPAGE, MPFROMLONG(minor), nullptr);
+    EXPECT_EQ(countFrom(0, BKA_MINOR), 6u) << "a deleted minor page ends nothing";
+}
+
 TEST_F(Notebook, DirectChildrenAreOnlyThePageWindows) {
     std::vector<HWND> children;
     auto enumerate = [&] {

@@ -136,6 +136,14 @@ TEST(Fonts, PlatformFacesMapToMetricAlikeFontsAt96Dpi) {
     // A name without a size is no font; the default dialog font stands in.
     EXPECT_EQ(pm::fontFromName("Tms Rmn"), pm::defaultDialogFont());
     EXPECT_TRUE(QFontInfo(pm::defaultDialogFont()).family().startsWith("Nimbus Sans"));
+    // Names are remembered; many more than the remembered few still each
+    // give their own font, and the first ones again after them.
+    for (int round = 0; round < 2; ++round) {
+        for (int points = 1; points <= 300; ++points) {
+            const std::string name = std::to_string(points) + ".Helv";
+            ASSERT_EQ(pm::fontFromName(name).pixelSize(), (points * 96 + 36) / 72) << name;
+        }
+    }
 }
 
 TEST_F(PresParams, FontMetricsComeFromTheWindowsFont) {
