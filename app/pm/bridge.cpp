@@ -1,6 +1,7 @@
 // Turns the toolkit's events into the platform's messages: Enter and Escape
 // become WM_CHAR to the window that has the focus, a request to close a
-// top-level window becomes the system command Close, and moves and resizes
+// top-level window and Alt+F4 on a frame with a system menu become the
+// system command Close, and moves and resizes
 // done by others (the window manager, the notebook) reach the table.
 #include "internal.h"
 
@@ -52,6 +53,8 @@ class Bridge : public QObject {
 
   private:
     static bool onKey(QObject* object, QKeyEvent* key) {
+        if (isCloseAccelerator(*key))
+            return onCloseAccelerator(object);
         const USHORT vkey = virtualKey(key->key());
         if (!vkey)
             return false;
@@ -67,6 +70,23 @@ class Bridge : public QObject {
             flags |= KC_ALT;
         const USHORT chr = vkey == VK_ESC ? 0x1B : 0x0D;
         sendMsg(w->hwnd, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(chr, vkey));
+        return true;
+    }
+
+    static bool isCloseAccelerator(const QKeyEvent& key) {
+        return key.key() == Qt::Key_F4 &&
+               (key.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+    }
+
+    // Where a window manager takes Alt+F4 itself it arrives as a close
+    // request instead; without one the frame's system menu answers it.
+    static bool onCloseAccelerator(QObject* object) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        Window* frame = widget ? windowOfWidget(widget->window()) : nullptr;
+        if (!frame || frame->className != WC_FRAME || !(frame->frameFlags & FCF_SYSMENU))
+            return false;
+        WinPostMsg(frame->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE),
+                   MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return true;
     }
 

@@ -74,6 +74,16 @@ close_and_expect_zero() {
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Close, not 0"
 }
 
+# Alt+F4 typed in the window; with no window manager to take it, the
+# frame's system menu answers it with Close.
+alt_f4_and_expect_zero() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key alt+F4
+    wait_for_exit "$pid" 10
+    pid=
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Alt+F4, not 0"
+}
+
 expect_report_gone() {
     if [ -e "$work/syslevel.dat" ] || [ -e "$work/SYSLEVEL.DAT" ]; then
         fail "the report file is still there"
@@ -174,7 +184,7 @@ pages)
     shoot_window "$frame" "$artefacts/page-4-button.png"
     [ "$(differing_pixels "$artefacts/page-3-tab.png" "$artefacts/page-4-button.png")" -gt 100 ] ||
         fail "the forward page button did not turn the page"
-    close_and_expect_zero "$frame"
+    alt_f4_and_expect_zero "$frame"
     ;;
 *)
     echo "unknown case $case_name"

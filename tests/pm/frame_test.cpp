@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -97,12 +98,27 @@ TEST_F(StdWindow, PlacedFromTheLowerLeftOfTheScreenShownAndActive) {
     EXPECT_TRUE(WinIsWindowVisible(childMadeInCreate));
 }
 
-TEST_F(StdWindow, CloseReachesTheClientAsWmCloseAndEndsTheLoop) {
+// Close from the window manager or the system menu, and Alt+F4 pressed in
+// the window (which the frame's system menu answers where no window manager
+// takes the key), both reach the client as WM_CLOSE and end the loop.
+struct CloseRequest {
+    const char* name;
+    void (*request)(QWidget* frame, QWidget* focus);
+};
+
+void PrintTo(const CloseRequest& request, std::ostream* out) {
+    *out << request.name;
+}
+
+class StdWindowClose : public StdWindow, public ::testing::WithParamInterface<CloseRequest> {};
+
+TEST_P(StdWindowClose, ReachesTheClientAsWmCloseAndEndsTheLoop) {
     WinSetWindowPos(frame, NULLHANDLE, 68, 40, 428, 370, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     messageLog.clear();
-    frameWidget()->close(); // what Alt+F4 or the system menu's Close does
+    GetParam().request(frameWidget(), pm::findWindow(childMadeInCreate)->widget);
     EXPECT_TRUE(frameWidget()->isVisible()) << "the frame stays until the program ends";
     QMSG m;
+    ASSERT_TRUE(WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_NOREMOVE)) << "nothing was posted";
     std::vector<std::pair<HWND, ULONG>> dispatched;
     while (WinGetMsg(hab, &m, NULLHANDLE, 0, 0) && dispatched.size() < 10) {
         dispatched.emplace_back(m.hwnd, m.msg);
@@ -112,6 +128,29 @@ TEST_F(StdWindow, CloseReachesTheClientAsWmCloseAndEndsTheLoop) {
     EXPECT_EQ(dispatched,
               (std::vector<std::pair<HWND, ULONG>>{{frame, WM_SYSCOMMAND}, {client, WM_CLOSE}}));
     EXPECT_EQ(loggedFor(client), (std::vector<ULONG>{WM_CLOSE}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StdWindowClose,
+    ::testing::Values(CloseRequest{"CloseEvent", [](QWidget* f, QWidget*) { f->close(); }},
+                      CloseRequest{"AltF4",
+                                   [](QWidget*, QWidget* focus) {
+                                       QKeyEvent press(QEvent::KeyPress, Qt::Key_F4,
+                                                       Qt::AltModifier);
+                                       QCoreApplication::sendEvent(focus, &press);
+                                   }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(StdWindow, AltF4LeavesAFrameWithoutSystemMenuOpen) {
+    ULONG flags = FCF_TITLEBAR | FCF_BORDER;
+    HWND plain = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "FrameTestClient", "Plain", 0,
+                                    NULLHANDLE, 0, nullptr);
+    drainQueue();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QCoreApplication::sendEvent(pm::findWindow(plain)->widget, &press);
+    QMSG m;
+    EXPECT_FALSE(WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE));
+    WinDestroyWindow(plain);
 }
 
 TEST_F(StdWindow, ClientAsksTheFrameToEraseItsBackground) {
