@@ -286,16 +286,21 @@ QPalette presParamPalette(HWND hwnd) {
 }
 
 // Setting a font or palette makes the toolkit resolve it again for the
-// widget and all its children, so a value the widget already has set is
-// left alone.
+// widget and all its children, so a value the widget already has is left
+// alone. A window without a value of its own may also keep what its parent
+// passes down: it hears of every change there. One with its own value does
+// not, so it holds that value itself.
 void applyPresParams(Window& w, const QPalette& palette) {
     QWidget* widget = w.widget;
     if (!widget)
         return;
     const QFont font = windowFont(w.hwnd);
-    if (!widget->testAttribute(Qt::WA_SetFont) || widget->font() != font)
+    const bool fontFromParent = !hasOwn(w, PP_FONTNAMESIZE);
+    if ((!fontFromParent && !widget->testAttribute(Qt::WA_SetFont)) || widget->font() != font)
         widget->setFont(font);
-    if (!widget->testAttribute(Qt::WA_SetPalette) || widget->palette() != palette)
+    const bool coloursFromParent = !hasOwn(w, PP_FOREGROUNDCOLOR) && !hasOwn(w, PP_BACKGROUNDCOLOR);
+    if ((!coloursFromParent && !widget->testAttribute(Qt::WA_SetPalette)) ||
+        widget->palette() != palette)
         widget->setPalette(palette);
 }
 
