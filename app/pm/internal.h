@@ -124,6 +124,9 @@ QPalette presParamPalette(HWND hwnd);
 // the font and the palette given.
 void applyPresParams(Window& w);
 void applyPresParams(Window& w, const QPalette& palette);
+// Before a widget goes under another parent than its window's parent's: it
+// keeps the font and colours it has.
+void holdPresParams(QWidget* widget);
 // The default dialog font's average character width and height.
 struct DialogFontMeasures {
     int averageWidth;

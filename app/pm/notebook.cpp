@@ -109,6 +109,8 @@ MRESULT onSetPageWindow(Window& w, MPARAM mp1, MPARAM mp2) {
     Window* pageWindow = findWindow(HWNDFROMMP(mp2));
     if (!view->pageIds().contains(page))
         return MRFROMLONG(FALSE);
+    if (pageWindow && pageWindow->widget && pageWindow->widget->parentWidget() != view)
+        holdPresParams(pageWindow->widget);
     view->setPageWidget(page, pageWindow ? static_cast<QWidget*>(pageWindow->widget) : nullptr);
     if (pageWindow)
         syncFromWidget(*pageWindow);

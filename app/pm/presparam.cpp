@@ -285,6 +285,17 @@ QPalette presParamPalette(HWND hwnd) {
     return it->second;
 }
 
+namespace {
+
+// The widget is where the toolkit passes its parent's font and colours down
+// to: under the widget of the window's parent.
+bool underParentWidget(const Window& w) {
+    const Window* parent = findWindow(w.parent);
+    return parent && parent->widget && w.widget->parentWidget() == parent->widget;
+}
+
+} // namespace
+
 // Setting a font or palette makes the toolkit resolve it again for the
 // widget and all its children, so a value the widget already has is left
 // alone. A window without a value of its own may also keep what its parent
@@ -294,14 +305,23 @@ void applyPresParams(Window& w, const QPalette& palette) {
     QWidget* widget = w.widget;
     if (!widget)
         return;
+    const bool inherits = underParentWidget(w);
     const QFont font = windowFont(w.hwnd);
-    const bool fontFromParent = !hasOwn(w, PP_FONTNAMESIZE);
+    const bool fontFromParent = inherits && !hasOwn(w, PP_FONTNAMESIZE);
     if ((!fontFromParent && !widget->testAttribute(Qt::WA_SetFont)) || widget->font() != font)
         widget->setFont(font);
-    const bool coloursFromParent = !hasOwn(w, PP_FOREGROUNDCOLOR) && !hasOwn(w, PP_BACKGROUNDCOLOR);
+    const bool coloursFromParent =
+        inherits && !hasOwn(w, PP_FOREGROUNDCOLOR) && !hasOwn(w, PP_BACKGROUNDCOLOR);
     if ((!coloursFromParent && !widget->testAttribute(Qt::WA_SetPalette)) ||
         widget->palette() != palette)
         widget->setPalette(palette);
+}
+
+void holdPresParams(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_SetFont))
+        widget->setFont(widget->font());
+    if (!widget->testAttribute(Qt::WA_SetPalette))
+        widget->setPalette(widget->palette());
 }
 
 void applyPresParams(Window& w) {
