@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#ifdef PM_HAVE_FORMATS
 #include "formats/formats.h"
-#endif
 
 namespace pm {
 namespace {
@@ -22,7 +20,6 @@ std::vector<RESOURCE>& resourceTable() {
     return table;
 }
 
-#ifdef PM_HAVE_FORMATS
 QImage toQImage(const PmImage& image) {
     QImage out(image.width, image.height, QImage::Format_ARGB32);
     for (int row = 0; row < image.height; ++row) {
@@ -32,14 +29,12 @@ QImage toQImage(const PmImage& image) {
     }
     return out;
 }
-#endif
 
-using Decoder = bool (*)(const uint8_t*, size_t, QImage&, std::string&);
+using Decoder = bool (*)(const uint8_t*, size_t, PmImage&, std::string&);
 
-bool decodeBitmap(const uint8_t* data, size_t size, QImage& image, std::string& error) {
-#ifdef PM_HAVE_FORMATS
+bool decode(Decoder decoder, const uint8_t* data, size_t size, QImage& image, std::string& error) {
     PmImage decoded;
-    if (!decodeBitmapFile(data, size, decoded, error))
+    if (!decoder(data, size, decoded, error))
         return false;
     if (decoded.argb.size() != size_t(decoded.width) * size_t(decoded.height)) {
         error = "decoded image has the wrong number of pixels";
@@ -47,39 +42,16 @@ bool decodeBitmap(const uint8_t* data, size_t size, QImage& image, std::string& 
     }
     image = toQImage(decoded);
     return true;
-#else
-    (void)data, (void)size, (void)image;
-    error = "no bitmap decoder in this build";
-    return false;
-#endif
 }
 
-bool decodePointer(const uint8_t* data, size_t size, QImage& image, std::string& error) {
-#ifdef PM_HAVE_FORMATS
-    PmImage decoded;
-    if (!decodePointerFile(data, size, decoded, error))
-        return false;
-    if (decoded.argb.size() != size_t(decoded.width) * size_t(decoded.height)) {
-        error = "decoded image has the wrong number of pixels";
-        return false;
-    }
-    image = toQImage(decoded);
-    return true;
-#else
-    (void)data, (void)size, (void)image;
-    error = "no pointer decoder in this build";
-    return false;
-#endif
-}
-
-bool loadImage(HMODULE module, ULONG type, ULONG id, const char* kind, Decoder decode,
+bool loadImage(HMODULE module, ULONG type, ULONG id, const char* kind, Decoder decoder,
                QImage& image) {
     image = QImage();
     const RESOURCE* res = PmFindResource(module, type, id);
     std::string error;
     if (!res || !res->data)
         error = "no such resource";
-    else if (decode(static_cast<const uint8_t*>(res->data), res->size, image, error))
+    else if (decode(decoder, static_cast<const uint8_t*>(res->data), res->size, image, error))
         return true;
     std::fprintf(stderr, "pm: %s %lu: %s\n", kind, static_cast<unsigned long>(id), error.c_str());
     image = QImage();
@@ -89,11 +61,11 @@ bool loadImage(HMODULE module, ULONG type, ULONG id, const char* kind, Decoder d
 } // namespace
 
 bool loadBitmap(HMODULE module, ULONG id, QImage& image) {
-    return loadImage(module, RT_BITMAP, id, "bitmap", decodeBitmap, image);
+    return loadImage(module, RT_BITMAP, id, "bitmap", decodeBitmapFile, image);
 }
 
 bool loadPointer(HMODULE module, ULONG id, QImage& image) {
-    return loadImage(module, RT_POINTER, id, "pointer", decodePointer, image);
+    return loadImage(module, RT_POINTER, id, "pointer", decodePointerFile, image);
 }
 
 } // namespace pm

@@ -163,9 +163,7 @@ void registerPredefinedClasses() {
     registerClass(WC_ENTRYFIELD, entryFieldProc, 0, 0, createEntryFieldWidget);
     registerClass(WC_BUTTON, buttonProc, 0, 0, createButtonWidget);
     registerClass(WC_MLE, mleProc, 0, 0, createMleWidget);
-#ifdef PM_HAVE_NOTEBOOK
     registerClass(WC_NOTEBOOK, notebookProc, 0, 0, createNotebookWidget);
-#endif
 }
 
 void destroyAllWindows() {
