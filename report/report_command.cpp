@@ -1,14 +1,26 @@
 // The report command: runs the syslevel command through the shell so that
 // its report lands in the report file of the current directory.
 #include "report.h"
+#include "report_turn.h"
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -52,40 +64,139 @@ std::string pathWithDirectory(const std::optional<std::string>& path, const std:
     return base + ":" + dir;
 }
 
-void restorePath(const std::optional<std::string>& path) {
-    if (path)
-        setenv("PATH", path->c_str(), 1);
-    else
-        unsetenv("PATH");
+// The command's environment: the program's own, with the PATH above. The
+// program's environment itself is never changed.
+std::vector<std::string> commandEnvironment() {
+    std::vector<std::string> env;
+    std::string dir = executableDirectory();
+    // A directory holding a colon cannot stand in PATH as one entry.
+    bool extend = !dir.empty() && dir.find(':') == std::string::npos;
+    for (char** entry = environ; *entry; ++entry)
+        if (!extend || std::strncmp(*entry, "PATH=", 5) != 0)
+            env.emplace_back(*entry);
+    if (extend)
+        env.push_back("PATH=" + pathWithDirectory(currentPath(), dir));
+    return env;
 }
 
-// The shell's redirection writes through whatever already has the report
-// file's name: the target of a link, the other names of a hard-linked
-// file, a FIFO it would block on. The reader deletes that name at the end
-// in any case, so it is removed first and the command writes a fresh
-// file. A directory is the user's and is left to the shell.
-void removeOldReportFile() {
+// The shell's redirection would write through whatever already has the
+// report file's name: the target of a link, the other names of a
+// hard-linked file, a FIFO it would block on. The reader deletes that name
+// at the end in any case, so it is removed first; the shell then creates
+// the file anew (noclobber). Returns false, with one line saying why, when
+// an entry stays: a directory is the user's and is left as it is.
+bool removeOldReportFile(int dir) {
     struct stat st;
-    if (lstat(kReportFileName, &st) != 0 || S_ISDIR(st.st_mode))
-        return;
-    bool regular = S_ISREG(st.st_mode);
-    if (unlink(kReportFileName) == 0 && !regular)
+    if (fstatat(dir, kReportFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        std::fprintf(stderr, "Cannot look at the old %s (%s); the report command was not run.\n",
+                     kReportFileName, std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "%s is a directory; the report command was not run.\n",
+                     kReportFileName);
+        return false;
+    }
+    if (unlinkat(dir, kReportFileName, 0) != 0) {
+        std::fprintf(stderr, "Cannot remove the old %s (%s); the report command was not run.\n",
+                     kReportFileName, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode))
         std::fprintf(stderr, "%s was not a regular file; removed it before the report.\n",
                      kReportFileName);
+    return true;
+}
+
+// Starts "sh -C -c syslevel>syslevel.dat" in a process group of its own,
+// with the default signal mask and SIGPIPE back at its default action.
+pid_t startCommand(const std::vector<std::string>& env) {
+    std::vector<char*> envp;
+    for (const std::string& entry : env)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    char sh[] = "sh", noclobber[] = "-C", command[] = "-c";
+    char line[] = "syslevel>syslevel.dat";
+    static_assert(sizeof line == sizeof "syslevel>syslevel.dat");
+    char* argv[] = {sh, noclobber, command, line, nullptr};
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, pipe;
+    sigemptyset(&none);
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &pipe);
+
+    pid_t pid = 0;
+    beginCommandStart();
+    int error = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, envp.data());
+    endCommandStart(error == 0 ? pid : 0);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0) {
+        std::fprintf(stderr, "Cannot run the report command: %s\n", std::strerror(error));
+        return 0;
+    }
+    return pid;
+}
+
+// A FIFO planted under the report file's name after the removal holds the
+// shell in its open until a reader comes; opening it for reading for a
+// moment lets the open go on, and the command's writes then fail.
+void releaseWriterOfPlantedFifo(int dir) {
+    struct stat st;
+    if (fstatat(dir, kReportFileName, &st, 0) != 0 || !S_ISFIFO(st.st_mode))
+        return;
+    int fifo = openat(dir, kReportFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fifo >= 0)
+        close(fifo);
+}
+
+int openProcessHandle(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Waits for the shell to end, looking at the report file's name now and
+// then for a FIFO that holds it.
+void waitForCommand(pid_t pid, int dir) {
+    int handle = openProcessHandle(pid);
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (handle >= 0) {
+            pollfd ready{handle, POLLIN, 0};
+            poll(&ready, 1, 100);
+        } else {
+            poll(nullptr, 0, 20);
+        }
+        releaseWriterOfPlantedFifo(dir);
+    }
+    if (handle >= 0)
+        close(handle);
 }
 
 } // namespace
 
 void runReportCommand() {
-    removeOldReportFile();
-    std::string dir = executableDirectory();
-    // A directory holding a colon cannot stand in PATH as one entry.
-    if (dir.empty() || dir.find(':') != std::string::npos) {
-        std::system(kReportCommandLine);
+    beginReportTurn();
+    int dir = reportDirectory();
+    if (!removeOldReportFile(dir))
         return;
-    }
-    std::optional<std::string> saved = currentPath();
-    setenv("PATH", pathWithDirectory(saved, dir).c_str(), 1);
-    std::system(kReportCommandLine);
-    restorePath(saved);
+    std::vector<std::string> env = commandEnvironment();
+    std::fflush(nullptr);
+    if (pid_t pid = startCommand(env))
+        waitForCommand(pid, dir);
 }

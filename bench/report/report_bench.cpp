@@ -78,6 +78,52 @@ void BM_ReadReport(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadReport);
 
+// A hundred megabytes of blocks, far more than the table holds, as a
+// syslevel gone wrong would write: the reader's byte loop at full length.
+// The report is written once and linked in again for each read, since the
+// reader deletes the name.
+void BM_ReadHugeReport(benchmark::State& state) {
+    ReportDir dir;
+    const std::string block = "C:\\SYSLEVEL.FLO\r\n"
+                              "Flood of Components, system-component Flood Block\r\n"
+                              "Version 1.00 ID FLOOD0001\r\n"
+                              "Type 1\r\n"
+                              "Current CSD: FL_100\r\n"
+                              "Prior CSD: FL_099\r\n"
+                              "\r\n";
+    const std::size_t size = 100'000'000;
+    std::string report;
+    report.reserve(size + block.size());
+    while (report.size() < size)
+        report += block;
+    report.resize(size);
+    ReportDir::write(report);
+    std::rename(kReportFileName, "huge.dat");
+    // The reader's line about the blocks left out goes nowhere.
+    std::fflush(stdout);
+    int savedStdout = dup(STDOUT_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    for (auto _ : state) {
+        state.PauseTiming();
+        link("huge.dat", kReportFileName);
+        dup2(null, STDOUT_FILENO);
+        state.ResumeTiming();
+        readReport(componentTable, &componentCount);
+        benchmark::DoNotOptimize(componentCount);
+        state.PauseTiming();
+        std::fflush(stdout);
+        dup2(savedStdout, STDOUT_FILENO);
+        state.ResumeTiming();
+    }
+    close(null);
+    close(savedStdout);
+    unlink("huge.dat");
+    if (componentCount != kMaxComponents)
+        state.SkipWithError("the report did not give 33 entries");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_ReadHugeReport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_OrderComponents(benchmark::State& state) {
     {
         ReportDir dir;

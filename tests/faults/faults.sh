@@ -100,7 +100,7 @@ arrange_unwritable-dir() {
 arrange_directory() {
     mkdir "$cwd/syslevel.dat"
     echo "$precious_text" >"$cwd/syslevel.dat/notes.txt"
-    expect_stderr='syslevel\.dat: Is a directory'
+    expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
     expect_rows=0
     reference_syslevel='exit 0'
     check_case() { expect_unchanged "$cwd/syslevel.dat/notes.txt" "$precious_text"; }
@@ -108,7 +108,7 @@ arrange_directory() {
 
 arrange_empty-directory() {
     mkdir "$cwd/syslevel.dat"
-    expect_stderr='syslevel\.dat: Is a directory'
+    expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
     expect_rows=0
     reference_syslevel='exit 0'
     check_case() {

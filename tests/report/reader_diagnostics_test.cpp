@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -67,9 +68,11 @@ TEST(ReaderDiagnostics, BlocksLeftOutAreCountedOnStandardOutput) {
     EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
 }
 
-// A directory in the report file's place opens but yields no line, and is
-// never deleted, for any user, root included; an empty one neither.
-TEST(ReaderDiagnostics, ReportFileThatCannotBeRemoved) {
+const std::string kOpenFailureOut = "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n";
+
+// A directory in the report file's place is not read, and is never
+// deleted, for any user, root included; an empty one neither.
+TEST(ReaderDiagnostics, DirectoryIsNeitherReadNorRemoved) {
     for (bool empty : {false, true}) {
         TempDir dir;
         std::string report = dir.file(kReportFileName);
@@ -78,11 +81,62 @@ TEST(ReaderDiagnostics, ReportFileThatCannotBeRemoved) {
             writeFile(report + "/inside", "x");
         Captured run = readIn(dir);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Could not remove file.: Is a directory\n");
+        EXPECT_EQ(run.out, kOpenFailureOut);
+        EXPECT_EQ(run.err, "Could not open the file.: Is a directory\n"
+                           "Could not remove file.: Is a directory\n");
         EXPECT_TRUE(fileExists(report)) << (empty ? "empty" : "non-empty") << " directory";
     }
 }
+
+// Only a regular file is read: a link is not followed, not even to a good
+// report, and a FIFO is not waited on. Each takes the open diagnostics and
+// its name is deleted; what a link points to stays.
+struct SpecialEntryCase {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> make;
+    const char* reason;
+};
+
+void PrintTo(const SpecialEntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReaderSpecialEntry : public testing::TestWithParam<SpecialEntryCase> {};
+
+TEST_P(ReaderSpecialEntry, TakesTheOpenDiagnostics) {
+    TempDir dir;
+    std::string report = dir.file(kReportFileName);
+    GetParam().make(dir, report);
+    Captured run = readIn(dir);
+    EXPECT_EQ(run.status, 0) << "entries were read";
+    EXPECT_EQ(run.out, kOpenFailureOut);
+    EXPECT_EQ(run.err, std::string("Could not open the file.: ") + GetParam().reason + "\n");
+    EXPECT_FALSE(fileExists(report));
+    if (fileExists(dir.file("target.dat"))) {
+        EXPECT_EQ(readFile(dir.file("target.dat")), kWidget);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderSpecialEntry,
+    testing::Values(SpecialEntryCase{"LinkToAGoodReport",
+                                     [](const TempDir& dir, const std::string& report) {
+                                         writeFile(dir.file("target.dat"), kWidget);
+                                         ASSERT_EQ(symlink("target.dat", report.c_str()), 0);
+                                     },
+                                     "Too many levels of symbolic links"},
+                    SpecialEntryCase{"LinkToAFifo",
+                                     [](const TempDir& dir, const std::string& report) {
+                                         ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+                                         ASSERT_EQ(symlink("fifo", report.c_str()), 0);
+                                     },
+                                     "Too many levels of symbolic links"},
+                    SpecialEntryCase{"Fifo",
+                                     [](const TempDir&, const std::string& report) {
+                                         ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
+                                     },
+                                     "Invalid argument"}),
+    CaseName());
 
 // Makes a report file unremovable for the current user: the immutable
 // attribute for root (permissions do not stop root), a read-only directory

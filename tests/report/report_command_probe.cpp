@@ -1,13 +1,49 @@
 // Runs the report command as the program does, then tells which PATH it
 // left behind, so that tests can run it from a directory of their choice.
+// With "watch", a second thread looks at PATH all the while the command
+// runs and tells whether it ever saw another value; with "read", the
+// reader follows the command, as in the program.
 #include "report.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 
-int main() {
-    runReportCommand();
+namespace {
+
+std::string pathNow() {
     const char* path = std::getenv("PATH");
-    std::printf("%s\n", path ? path : "(unset)");
+    return path ? path : "(unset)";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool watch = argc > 1 && std::strcmp(argv[1], "watch") == 0;
+    bool read = argc > 1 && std::strcmp(argv[1], "read") == 0;
+    std::atomic<bool> running{true};
+    std::atomic<bool> changed{false};
+    std::thread watcher;
+    if (watch) {
+        std::string before = pathNow();
+        watcher = std::thread([&] {
+            while (running.load())
+                if (pathNow() != before)
+                    changed.store(true);
+        });
+    }
+    runReportCommand();
+    if (watch) {
+        running.store(false);
+        watcher.join();
+        if (changed.load())
+            std::printf("PATH changed while the command ran\n");
+    }
+    if (read)
+        readReport(componentTable, &componentCount);
+    std::printf("%s\n", pathNow().c_str());
     return 0;
 }

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -106,14 +114,18 @@ TEST_F(ReportCommand, WritesTheReportFileInTheCurrentDirectory) {
     std::string savedPath = saved ? saved : "";
     std::string path = userDir.path() + ":" + savedPath;
     setenv("PATH", path.c_str(), 1);
+    std::string written;
     {
         ScopedCwd cwd(workDir.path());
         runReportCommand();
+        written = report();
+        readReport(componentTable, &componentCount);
     }
     std::string pathAfter = std::getenv("PATH");
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_EQ(pathAfter, path);
-    EXPECT_EQ(report().rfind("user " + path + ":", 0), 0u) << report();
+    EXPECT_EQ(written.rfind("user " + path + ":", 0), 0u) << written;
+    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
 }
 
 } // namespace
@@ -153,5 +165,209 @@ TEST_F(ReportCommandSpecialFile, FifoDoesNotBlockTheCommand) {
     run({"PATH=/nonexistent"});
     EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
 }
+
+} // namespace
+
+namespace {
+
+// A stand-in syslevel written from script; it leaves its own marks in
+// userDir so that a test can tell whether it ran.
+class ReportCommandRun : public ReportCommand {
+  protected:
+    void writeSyslevel(const std::string& script) {
+        std::string path = installDir.file("syslevel");
+        writeFile(path, "#!/bin/sh\n" + script);
+        chmod(path.c_str(), 0755);
+    }
+    std::string marker() const { return userDir.file("ran"); }
+};
+
+// Keeps a directory's entries from being removed: the immutable attribute
+// for root, whom modes do not stop, a read-only mode for anyone else.
+class FrozenDirectory {
+  public:
+    explicit FrozenDirectory(const std::string& dir) : dir_(dir) {
+        if (geteuid() == 0) {
+            made_ = setImmutable(true);
+            reason_ = "Operation not permitted";
+        } else {
+            made_ = chmod(dir_.c_str(), 0500) == 0;
+            reason_ = "Permission denied";
+        }
+    }
+    ~FrozenDirectory() {
+        if (geteuid() == 0)
+            setImmutable(false);
+        else
+            chmod(dir_.c_str(), 0700);
+    }
+    FrozenDirectory(const FrozenDirectory&) = delete;
+    FrozenDirectory& operator=(const FrozenDirectory&) = delete;
+
+    bool made() const { return made_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    bool setImmutable(bool on) {
+        int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+
+    std::string dir_, reason_;
+    bool made_ = false;
+};
+
+// An old entry that stays keeps the command from running, with one line
+// that says why; what a link points to is never written.
+TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
+    writeSyslevel("touch '" + marker() + "'; echo report\n");
+    std::string target = userDir.file("precious.txt");
+    writeFile(target, "the user's own text\n");
+    ASSERT_EQ(symlink(target.c_str(), workDir.file(kReportFileName).c_str()), 0);
+    FrozenDirectory frozen(workDir.path());
+    if (!frozen.made())
+        GTEST_SKIP() << "this file system cannot keep an entry from being removed";
+    Captured probe = run({"PATH=/nonexistent"});
+    EXPECT_EQ(probe.err, "Cannot remove the old syslevel.dat (" + frozen.reason() +
+                             "); the report command was not run.\n");
+    EXPECT_EQ(readFile(target), "the user's own text\n");
+    EXPECT_FALSE(fileExists(marker())) << "the command ran";
+}
+
+TEST_F(ReportCommandRun, DirectoryStopsTheCommand) {
+    writeSyslevel("touch '" + marker() + "'; echo report\n");
+    ASSERT_EQ(mkdir(workDir.file(kReportFileName).c_str(), 0700), 0);
+    Captured probe = run({"PATH=/nonexistent"});
+    EXPECT_EQ(probe.err, "syslevel.dat is a directory; the report command was not run.\n");
+    EXPECT_FALSE(fileExists(marker())) << "the command ran";
+}
+
+// PATH is the child's alone: a thread of the program that looks at PATH
+// while the command runs never sees it change.
+TEST_F(ReportCommandRun, PathOfTheProgramStaysAsItIsWhileTheCommandRuns) {
+    writeSyslevel("/bin/sleep 0.3; echo \"$PATH\"\n");
+    std::vector<std::string> env{"PATH=/nonexistent"};
+    Captured probe = runProgram({installed, "watch"}, workDir.path(), &env);
+    EXPECT_EQ(probe.out, "/nonexistent\n");
+    EXPECT_EQ(report(), "/nonexistent:" + installDir.path() + "\n");
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Whether a process still runs; a zombie has ended.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, comm, state;
+    if (!(stat >> pidField >> comm >> state))
+        return false;
+    return state != "Z";
+}
+
+std::vector<pid_t> pidsIn(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<pid_t> pids;
+    for (pid_t pid; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+// Waits up to a few seconds for child to end; kills it when it does not.
+// Returns the wait status, or -1 when it had to be killed.
+int waitOrKill(pid_t child) {
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+struct HungCommandCase {
+    const char* name;
+    int signal;
+    const char* script; // writes the pids of the hung processes into $1
+};
+
+void PrintTo(const HungCommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReportCommandHung : public ReportCommandRun,
+                          public testing::WithParamInterface<HungCommandCase> {};
+
+// A command that never ends is ended with the program: the signal ends the
+// command's whole process group, the report file goes, and the program
+// ends by that signal.
+TEST_P(ReportCommandHung, SignalEndsCommandAndProgram) {
+    const std::string pids = userDir.file("pids");
+    writeSyslevel(std::string(GetParam().script) + "\n");
+    std::string pidsArg = "PIDS=" + pids;
+    std::fflush(nullptr);
+    pid_t probe = fork();
+    if (probe == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(workDir.path().c_str()) != 0)
+            _exit(127);
+        char* argv[] = {const_cast<char*>(installed.c_str()), const_cast<char*>("read"), nullptr};
+        char* envp[] = {const_cast<char*>("PATH=/nonexistent"), pidsArg.data(), nullptr};
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    // The command has started once it has written both pids.
+    for (int i = 0; i < 500 && pidsIn(pids).size() < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    std::vector<pid_t> hung = pidsIn(pids);
+    ASSERT_EQ(hung.size(), 2u) << "the command did not start";
+    ASSERT_TRUE(fileExists(workDir.file(kReportFileName)));
+
+    kill(probe, GetParam().signal);
+    int status = waitOrKill(probe);
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal)
+        << "wait status " << status;
+    bool left = false;
+    for (pid_t pid : hung) {
+        for (int i = 0; i < 100 && running(pid); ++i)
+            std::this_thread::sleep_for(10ms);
+        left = left || running(pid);
+        kill(pid, SIGKILL);
+    }
+    EXPECT_FALSE(left) << "a process of the command was left running";
+    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
+}
+
+// The hung command: the shell that runs syslevel, syslevel itself, and a
+// process it started; each writes its pid.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportCommandHung,
+    testing::Values(
+        HungCommandCase{"Terminate", SIGTERM,
+                        "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
+        HungCommandCase{"Interrupt", SIGINT,
+                        "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
+        HungCommandCase{"HangUp", SIGHUP,
+                        "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
+        HungCommandCase{"CommandIgnoresTerminate", SIGTERM,
+                        "trap '' TERM; /bin/sleep 1000 & echo $! >>\"$PIDS\"; "
+                        "echo $$ >>\"$PIDS\"; wait"}),
+    CaseName());
 
 } // namespace
