@@ -17,7 +17,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tests/e2e/xvfb.sh"
+. "$here/lib/xvfb.sh"
 out=$PWD/quindle-pages
 echo "run: no display here; running Quindle on a virtual display (Xvfb)"
 echo "run: the pages are saved in $out/"

@@ -10,7 +10,7 @@ rounds=${2:-9}
 bin=$(cd "$build/bin" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../../tests/fixtures/app
-. "$here/../../tests/e2e/xvfb.sh"
+. "$here/../../scripts/lib/xvfb.sh"
 
 for tool in quindle bare_window shown_probe; do
     [ -x "$bin/$tool" ] || { echo "startup bench: $bin/$tool is missing" >&2; exit 1; }

@@ -9,7 +9,7 @@ fixtures=$2
 artefacts=$3/$4
 case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
+. "$here/../../scripts/lib/xvfb.sh"
 
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.png

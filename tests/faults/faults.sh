@@ -27,6 +27,8 @@ skip() {
 }
 
 ulimit -c 0
+# No session bus of the user's: the toolkit would start one and leave it.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 work=$(mktemp -d "${TMPDIR:-/tmp}/quindle-faults-XXXXXX") || exit 1
 chmod 755 "$work"
 cwd=$work/cwd     # the program's current directory
@@ -35,7 +37,7 @@ out=$work/out     # what the program wrote on its streams
 mkdir -p "$cwd" "$fake" "$out"
 pid=
 cleanup() {
-    [ -n "$pid" ] && kill -KILL -- "-$pid" 2>/dev/null
+    [ -n "$pid" ] && pkill -KILL -s "$pid"
     # What a failed case wrote is kept for a look.
     if [ "$failures" -gt 0 ] && [ -n "$artefacts" ]; then
         mkdir -p "$artefacts/$program.$case_name"
@@ -272,18 +274,20 @@ wait_for_program() {
     local hung=0
     if kill -0 "$pid" 2>/dev/null; then
         fail "the program did not end within $1 s"
-        kill -KILL -- "-$pid" 2>/dev/null
+        pkill -KILL -s "$pid"
         hung=1
     fi
     wait "$pid" 2>/dev/null
     status=$?
+    # What the program started runs in its session, the report command in
+    # a process group of its own.
     local left
-    left=$(pgrep -g "$pid" | tr '\n' ' ')
+    left=$(pgrep -s "$pid" | paste -sd, -)
     if [ "$hung" = 0 ] && [ -n "$left" ]; then
-        fail "processes left running after the program ended: $(ps -o comm= -p "${left// /,}" |
-            tr '\n' ' ')"
-        kill -KILL -- "-$pid" 2>/dev/null
+        fail "processes left running after the program ended: $(ps -o comm= -p "$left" |
+            paste -sd' ' -)"
     fi
+    [ -n "$left" ] && pkill -KILL -s "$pid"
     pid=
 }
 
@@ -312,7 +316,7 @@ if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
         skip "Xvfb and xdotool are needed"
     [ -x "$bin/close_window" ] || skip "close_window has not been built"
-    . "$here/../e2e/xvfb.sh"
+    . "$here/../../scripts/lib/xvfb.sh"
     start_xvfb || { echo "FAIL: no X server"; exit 1; }
     # A desktop session has a runtime directory of the user's own.
     runtime=$work/runtime

@@ -10,6 +10,9 @@
 #   ICONS       yes when the icons are built, no otherwise
 #   PROGRAM     the executables that were built
 set -u
+# No session bus of the user's: the toolkit would start one and leave it.
+DBUS_SESSION_BUS_ADDRESS=disabled:
+export DBUS_SESSION_BUS_ADDRESS
 prefix=$1 listing=$2 source=$3 build=$4 icons=$5
 shift 5
 programs=$*
@@ -157,11 +160,11 @@ case " $programs " in *" quindle "*)
     # On a virtual display, with nothing on PATH: the window comes up once
     # the report of the syslevel beside the program has been read and deleted;
     # closing it ends the program with status 0.
-    xvfb_helpers=$source/tests/e2e/xvfb.sh
+    xvfb_helpers=$source/scripts/lib/xvfb.sh
     if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 &&
         command -v xdpyinfo >/dev/null 2>&1 && [ -x "$build/bin/close_window" ] &&
         [ -f "$xvfb_helpers" ]; then
-        # shellcheck source=../e2e/xvfb.sh
+        # shellcheck source=../../scripts/lib/xvfb.sh
         . "$xvfb_helpers"
         if start_xvfb; then
             (cd "$run" && exec env PATH=/nonexistent QT_QPA_PLATFORM=xcb "$prefix/bin/quindle") \

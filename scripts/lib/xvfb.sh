@@ -1,8 +1,13 @@
 # Shell functions for running Quindle on a virtual X display; sourced by the
-# end-to-end tests, the start-up benchmark and `make run` without a display.
+# end-to-end, fault and package tests, the start-up benchmark and `make run`
+# without a display.
 
 # Starts Xvfb on a display number of its own choosing and exports DISPLAY.
+# A virtual display has no session bus: DBUS_SESSION_BUS_ADDRESS is set to
+# disabled: so that no program started on it launches one and leaves it.
 start_xvfb() {
+    DBUS_SESSION_BUS_ADDRESS=disabled:
+    export DBUS_SESSION_BUS_ADDRESS
     _xvfb_fd_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3>"$_xvfb_fd_file" \
         >/dev/null 2>&1 &
@@ -36,9 +41,20 @@ stop_xvfb() {
 }
 
 # Waits up to $2 seconds (default 20) for a visible window named exactly $1
-# and prints its id.
+# and prints its id. Each look is a search of its own, so that an X error
+# from a window that vanished while xdotool looked at it (the wait dialog
+# going as the frame comes) only costs that look.
 wait_for_window() {
-    timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    _deadline=$(($(date +%s%N) / 1000000 + ${2:-20} * 1000))
+    while :; do
+        _found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        if [ -n "$_found" ] && xwininfo -id "$_found" >/dev/null 2>&1; then
+            echo "$_found"
+            return 0
+        fi
+        [ $(($(date +%s%N) / 1000000)) -lt "$_deadline" ] || return 1
+        sleep 0.1
+    done
 }
 
 # Prints "x y width height" of a window, from the top-left of the screen.
