@@ -36,8 +36,22 @@ fake=$work/fake   # put first on PATH when a case brings its own syslevel
 out=$work/out     # what the program wrote on its streams
 mkdir -p "$cwd" "$fake" "$out"
 pid=
+others=()
+planter_pid=
+# Stops the planting loop and takes away what it planted last.
+stop_planter() {
+    [ -n "$planter_pid" ] || return 0
+    kill -KILL "$planter_pid" 2>/dev/null
+    wait "$planter_pid" 2>/dev/null
+    planter_pid=
+    if [ -L "$cwd/syslevel.dat" ] || [ -p "$cwd/syslevel.dat" ]; then
+        rm -f "$cwd/syslevel.dat"
+    fi
+}
 cleanup() {
     [ -n "$pid" ] && pkill -KILL -s "$pid"
+    for other in "${others[@]}"; do pkill -KILL -s "$other"; done
+    stop_planter
     # What a failed case wrote is kept for a look.
     if [ "$failures" -gt 0 ] && [ -n "$artefacts" ]; then
         mkdir -p "$artefacts/$program.$case_name"
@@ -64,6 +78,11 @@ reference_syslevel=   # quindle: a syslevel whose ordinary run shows the same wi
 wait_seconds=30       # how long the program may take to show its window
 exit_seconds=20       # how long it may take to end after the window is closed
 windowed=1            # 0: quindle is expected to end without a window
+expect_stdout_open=   # quindle: an ERE that the standard output matches while the window is open
+runs=1                # how often the program runs, one run after the other
+planter=              # a shell loop that plants entries in the current directory all the while
+instances=1           # 2: two instances start at once in the one current directory
+signal=               # sent to the program once the report command has started
 check_case() { :; }   # further checks of the case, after the run
 
 precious_text="Notes that belong to the user, not to Quindle."
@@ -101,6 +120,8 @@ arrange_unwritable-dir() {
 
 arrange_directory() {
     mkdir "$cwd/syslevel.dat"
+    # The reader's lines reach the standard output as they are written.
+    expect_stdout_open='Could not open the file SYSLEVEL\.DAT'
     echo "$precious_text" >"$cwd/syslevel.dat/notes.txt"
     expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
     expect_rows=0
@@ -144,6 +165,118 @@ arrange_fifo() {
     wait_seconds=15
     expect_rows=
 }
+
+# Entries that cannot be removed, in a directory the user cannot write: the
+# report command does not run, nothing is written through a link, and a
+# FIFO is not waited on.
+not_removed='^Cannot remove the old syslevel\.dat \(Permission denied\); the report command was not run\.$'
+arrange_unremovable-symlink() {
+    as_unprivileged
+    echo "$precious_text" >"$work/precious.txt"
+    [ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$work/precious.txt"
+    ln -s ../precious.txt "$cwd/syslevel.dat"
+    chmod 555 "$cwd"
+    expect_stderr=$not_removed
+    expect_rows=0
+    expect_stdout_open='Could not open the file SYSLEVEL\.DAT'
+    reference_syslevel='exit 0'
+    check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
+}
+
+arrange_unremovable-fifo() {
+    as_unprivileged
+    mkfifo "$cwd/syslevel.dat"
+    chmod 555 "$cwd"
+    wait_seconds=15
+    expect_stderr=$not_removed
+    expect_rows=0
+    reference_syslevel='exit 0'
+}
+
+planted_block='echo "C:\\PLANTED.LVL"; echo "Planted Race Test"; echo "Version 1.0 ID PLANT0001"'
+
+# Links planted again and again, as fast as the loop goes, from the moment
+# the old entry is removed: to a file of the user's and to a name that does
+# not exist. Neither is ever written, in any of the runs.
+arrange_planted-symlink() {
+    echo "$precious_text" >"$work/precious.txt"
+    fake_syslevel <<<"$planted_block"
+    planter='while :; do ln -s ../precious.txt syslevel.dat; ln -s ../elsewhere.dat syslevel.dat; done 2>/dev/null'
+    runs=20
+    [ "$program" = quindle ] && runs=3
+    check_case() {
+        expect_unchanged "$work/precious.txt" "$precious_text"
+        [ ! -e "$work/elsewhere.dat" ] || fail "the report was written through a planted link"
+    }
+}
+
+# FIFOs planted from the moment the old entry is removed: neither the
+# command nor the reader waits on one.
+arrange_planted-fifo() {
+    fake_syslevel <<<"$planted_block"
+    planter='while :; do mkfifo syslevel.dat; done 2>/dev/null'
+    runs=10
+    [ "$program" = quindle ] && runs=3
+    wait_seconds=15
+}
+
+# Two instances in one directory take turns; each gets the whole report.
+arrange_two-instances() {
+    local report=$here/../fixtures/report/sample.dat
+    fake_syslevel <<EOF
+sleep 0.5
+cat '$report'
+EOF
+    instances=2
+    expect_rows=3
+    reference_syslevel="cat '$report'"
+    check_case() {
+        ! grep -h 'Could not' "$out/stderr" "$out/second/stderr" ||
+            fail "an instance did not find its report"
+    }
+}
+
+# Starts two instances in directory $1 with PATH $2, the second once the
+# report command of the first has started; sets first and second.
+start_two() {
+    start_program "$1" "$2" "$out"
+    first=$pid
+    local waited=0
+    while [ ! -e "$1/syslevel.dat" ] && [ "$waited" -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    start_program "$1" "$2" "$out/second"
+    second=$pid
+    others=("$first" "$second")
+}
+
+# A syslevel that never ends, with a process of its own beside it: the
+# signal ends both, the report file goes, and the program ends by the
+# signal.
+hung_syslevel() {
+    fake_syslevel <<EOF
+echo \$\$ >>'$work/hung-pids'
+sleep 1000 &
+echo \$! >>'$work/hung-pids'
+wait
+EOF
+    signal=$1
+    windowed=0
+    expect_status=$((128 + $(kill -l "$1")))
+    check_case() {
+        local hung
+        for hung in $(cat "$work/hung-pids" 2>/dev/null); do
+            if kill -0 "$hung" 2>/dev/null && [ "$(ps -o stat= -p "$hung" | cut -c1)" != Z ]; then
+                fail "the report command's process $hung ($(ps -o comm= -p "$hung")) still runs"
+                kill -KILL "$hung"
+            fi
+        done
+    }
+}
+arrange_hung-terminate() { hung_syslevel TERM; }
+arrange_hung-interrupt() { hung_syslevel INT; }
+arrange_hung-hangup() { hung_syslevel HUP; }
 
 arrange_no-syslevel() {
     # A PATH that holds nothing: whatever is installed on the machine, the
@@ -281,8 +414,9 @@ wait_for_program() {
     status=$?
     # What the program started runs in its session, the report command in
     # a process group of its own.
+    # A zombie that nobody has reaped yet has ended.
     local left
-    left=$(pgrep -s "$pid" | paste -sd, -)
+    left=$(ps -o pid=,stat= -s "$pid" | awk '$2 !~ /^Z/ { print $1 }' | paste -sd, -)
     if [ "$hung" = 0 ] && [ -n "$left" ]; then
         fail "processes left running after the program ended: $(ps -o comm= -p "$left" |
             paste -sd' ' -)"
@@ -291,38 +425,125 @@ wait_for_program() {
     pid=
 }
 
-# Runs quindle in directory $1 with PATH $2 and the prefixes given, waits
-# for its window, photographs it as $3 and closes it; sets status.
-run_window() {
-    (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" QT_QPA_PLATFORM=xcb \
-        XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe") >"$out/stdout" \
-        2>"$out/stderr" &
+# Starts the program in directory $1 with PATH $2, its streams going to
+# directory $3; sets pid.
+start_program() {
+    local args=()
+    # quindle-report gives one JSON object a line per component.
+    [ "$program" = quindle-report ] && args=(--json)
+    mkdir -p "$3"
+    (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" "${display_env[@]}" \
+        XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") >"$3/stdout" \
+        2>"$3/stderr" &
     pid=$!
+}
+
+# Waits for the window $1 of the program $pid that writes into directory
+# $2: photographs it as $2/window.png and closes it; sets status.
+close_after_look() {
+    # Still there a moment later: the notebook was built and drawn.
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "quindle ended after showing its window"
+    if [ -n "$expect_stdout_open" ] && ! grep -Eq "$expect_stdout_open" "$2/stdout"; then
+        fail "no line matching '$expect_stdout_open' on the standard output while the window is open"
+    fi
+    if [ "$instances" = 2 ]; then
+        # The two frames stand in one place: the one to photograph comes
+        # to the top and takes the focus, as the one frame of a run does.
+        xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null
+        sleep 0.5
+    fi
+    command -v import >/dev/null && import -window "$1" "$2/window.png" 2>/dev/null
+    "$bin/close_window" "$1" || fail "could not ask the window to close"
+    wait_for_program "$exit_seconds"
+}
+
+# Runs quindle in directory $1 with PATH $2, waits for its window,
+# photographs it and closes it; its streams and picture go to directory $3.
+run_window() {
+    start_program "$@"
     frame=$(wait_for_window Quindle "$wait_seconds")
     if [ -z "$frame" ]; then
         fail "no window Quindle within ${wait_seconds}s"
         wait_for_program 1
         return
     fi
-    # Still there a moment later: the notebook was built and drawn.
-    sleep 1
-    kill -0 "$pid" 2>/dev/null || fail "quindle ended after showing its window"
-    command -v import >/dev/null && import -window "$frame" "$3" 2>/dev/null
-    "$bin/close_window" "$frame" || fail "could not ask the window to close"
-    wait_for_program "$exit_seconds"
+    close_after_look "$frame" "$3"
 }
 
-if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
+# Two instances at once in directory $1 with PATH $2: both windows come up,
+# one after the other, each is photographed and closed; the streams and
+# pictures go to $out and $out/second.
+run_two_windows() {
+    start_two "$1" "$2"
+    local deadline=$((SECONDS + wait_seconds)) frames=
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        frames=$(xdotool search --onlyvisible --name '^Quindle$' 2>/dev/null | sort -u)
+        [ "$(echo "$frames" | grep -c .)" -ge 2 ] && break
+        sleep 0.2
+    done
+    if [ "$(echo "$frames" | grep -c .)" -lt 2 ]; then
+        fail "not two windows Quindle within ${wait_seconds}s"
+        pid=$first wait_for_program 1
+        pid=$second wait_for_program 1
+        return
+    fi
+    local frame statuses=0
+    for frame in $frames; do
+        pid=$(xdotool getwindowpid "$frame")
+        if [ "$pid" = "$first" ]; then
+            close_after_look "$frame" "$out"
+        else
+            close_after_look "$frame" "$out/second"
+        fi
+        statuses=$((statuses + status))
+    done
+    others=()
+    status=$statuses
+}
+
+# Runs the program until the report command has started, then sends it
+# $signal; sets status.
+run_and_signal() {
+    start_program "$cwd" "$path" "$out"
+    local waited=0
+    while [ "$(grep -c . "$work/hung-pids" 2>/dev/null)" != 2 ] && [ "$waited" -lt 200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ "$waited" -lt 200 ] || fail "the report command did not start"
+    kill -s "$signal" "$pid"
+    wait_for_program 10
+}
+
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+[ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$runtime"
+display_env=()
+if [ "$program" = quindle ] && { [ "$windowed" = 1 ] || [ -n "$signal" ]; }; then
+    display_env=(QT_QPA_PLATFORM=xcb)
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
         skip "Xvfb and xdotool are needed"
     [ -x "$bin/close_window" ] || skip "close_window has not been built"
     . "$here/../../scripts/lib/xvfb.sh"
     start_xvfb || { echo "FAIL: no X server"; exit 1; }
-    # A desktop session has a runtime directory of the user's own.
-    runtime=$work/runtime
-    mkdir -m 700 "$runtime"
-    [ ${#run_as[@]} -gt 0 ] && chown 65534:65534 "$runtime"
-    run_window "$cwd" "$path" "$out/window.png"
+fi
+if [ -n "$planter" ]; then
+    (cd "$cwd" && exec "${run_as[@]}" bash -c "$planter") &
+    planter_pid=$!
+fi
+
+if [ -n "$signal" ]; then
+    run_and_signal
+elif [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
+    if [ "$instances" = 2 ]; then
+        run_two_windows "$cwd" "$path"
+    else
+        for ((run = 1; run <= runs; run++)); do
+            run_window "$cwd" "$path" "$out"
+            [ "$status" = 0 ] || break
+        done
+    fi
     if [ -n "$artefacts" ] && [ -f "$out/window.png" ]; then
         mkdir -p "$artefacts"
         cp "$out/window.png" "$artefacts/$program.$case_name.png"
@@ -332,72 +553,84 @@ if [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     if [ -n "$reference_syslevel" ] && [ -f "$out/window.png" ] && command -v compare >/dev/null
     then
         fault_status=$status
-        mv "$out/stdout" "$out/fault-stdout"
-        mv "$out/stderr" "$out/fault-stderr"
         mkdir -p "$work/reference/bin" "$work/reference/cwd"
         { echo '#!/bin/sh'; echo "$reference_syslevel"; } >"$work/reference/bin/syslevel"
         chmod 755 "$work/reference/bin/syslevel"
         saved_run_as=("${run_as[@]}")
         run_as=()
-        run_window "$work/reference/cwd" "$work/reference/bin:$PATH" "$out/reference.png"
+        saved_expect=$expect_stdout_open
+        expect_stdout_open=
+        run_window "$work/reference/cwd" "$work/reference/bin:$PATH" "$work/reference/out"
         run_as=("${saved_run_as[@]}")
-        differing=$(compare -metric AE "$out/window.png" "$out/reference.png" null: 2>&1 |
-            cut -d' ' -f1)
-        [ "$differing" = 0 ] ||
-            fail "the window differs from that of an ordinary run ($differing pixels)"
+        expect_stdout_open=$saved_expect
+        for picture in "$out/window.png" "$out/second/window.png"; do
+            [ -f "$picture" ] || continue
+            differing=$(compare -metric AE "$picture" "$work/reference/out/window.png" null: 2>&1 |
+                cut -d' ' -f1)
+            [ "$differing" = 0 ] ||
+                fail "the window differs from that of an ordinary run ($differing pixels)"
+        done
         status=$fault_status
-        mv "$out/fault-stdout" "$out/stdout"
-        mv "$out/fault-stderr" "$out/stderr"
     fi
+elif [ "$instances" = 2 ]; then
+    start_two "$cwd" "$path"
+    pid=$first wait_for_program "$wait_seconds"
+    first_status=$status
+    pid=$second wait_for_program "$wait_seconds"
+    status=$((first_status + status))
 else
-    # quindle-report gives one JSON object a line per component.
-    args=()
-    [ "$program" = quindle-report ] && args=(--json)
-    (cd "$cwd" && exec setsid "${run_as[@]}" env "${env_changes[@]}" PATH="$path" \
-        "${wrap[@]}" "$exe" "${args[@]}") >"$out/stdout" 2>"$out/stderr" &
-    pid=$!
-    wait_for_program "$wait_seconds"
+    for ((run = 1; run <= runs; run++)); do
+        start_program "$cwd" "$path" "$out"
+        wait_for_program "$wait_seconds"
+        [ "$status" = 0 ] || break
+    done
 fi
+stop_planter
+
+# The checks of what one instance wrote into directory $1.
+check_streams() {
+    echo "--- standard error (first lines):"
+    head -n 8 "$1/stderr"
+    echo "---"
+    if grep -Eq 'AddressSanitizer|LeakSanitizer|runtime error:|QFATAL|Aborted|Segmentation' \
+        "$1/stderr"; then
+        fail "a crash or sanitizer report on the standard error stream"
+    fi
+    if [ -n "$expect_stderr" ] && ! grep -Eq "$expect_stderr" "$1/stderr"; then
+        fail "no message matching '$expect_stderr' on the standard error stream"
+    fi
+    if [ "$expect_no_stderr" = 1 ] && [ -s "$1/stderr" ]; then
+        fail "unexpected output on the standard error stream"
+    fi
+    [ "$program" = quindle-report ] || return 0
+    local rows
+    rows=$(grep -c '^{' "$1/stdout")
+    if [ -n "$expect_rows" ] && [ "$rows" -ne "$expect_rows" ]; then
+        fail "$rows components in the table, not $expect_rows"
+    fi
+    # Whatever the report held, each component comes out as sound JSON.
+    if command -v python3 >/dev/null &&
+        ! grep '^{' "$1/stdout" | python3 -c '
+import json, sys
+for line in sys.stdin.buffer:
+    json.loads(line)'; then
+        fail "a component is not sound JSON"
+    fi
+    if [ -n "$expect_stdout" ] && ! grep -Eq "$expect_stdout" "$1/stdout"; then
+        fail "no line matching '$expect_stdout' on the standard output"
+    fi
+}
 
 echo "exit status: $status"
-echo "--- standard error (first lines):"
-head -n 8 "$out/stderr"
-echo "---"
-
-if [ "$status" -ge 128 ]; then
+if [ "$status" != "$expect_status" ] && [ "$status" -ge 128 ]; then
     fail "the program crashed or was killed (exit status $status)"
 elif [ "$expect_status" = nonzero ]; then
     [ "$status" -ne 0 ] || fail "exit status 0, where the program cannot work"
 elif [ "$status" -ne "$expect_status" ]; then
     fail "exit status $status, not $expect_status"
 fi
-if grep -Eq 'AddressSanitizer|LeakSanitizer|runtime error:|QFATAL|Aborted|Segmentation' \
-    "$out/stderr"; then
-    fail "a crash or sanitizer report on the standard error stream"
-fi
-if [ -n "$expect_stderr" ] && ! grep -Eq "$expect_stderr" "$out/stderr"; then
-    fail "no message matching '$expect_stderr' on the standard error stream"
-fi
-if [ "$expect_no_stderr" = 1 ] && [ -s "$out/stderr" ]; then
-    fail "unexpected output on the standard error stream"
-fi
-if [ "$program" = quindle-report ]; then
-    rows=$(grep -c '^{' "$out/stdout")
-    if [ -n "$expect_rows" ] && [ "$rows" -ne "$expect_rows" ]; then
-        fail "$rows components in the table, not $expect_rows"
-    fi
-    # Whatever the report held, each component comes out as sound JSON.
-    if command -v python3 >/dev/null &&
-        ! grep '^{' "$out/stdout" | python3 -c '
-import json, sys
-for line in sys.stdin.buffer:
-    json.loads(line)'; then
-        fail "a component is not sound JSON"
-    fi
-    if [ -n "$expect_stdout" ] && ! grep -Eq "$expect_stdout" "$out/stdout"; then
-        fail "no line matching '$expect_stdout' on the standard output"
-    fi
-fi
+check_streams "$out"
+[ "$instances" = 2 ] && check_streams "$out/second"
 
 # Nothing new in the current directory: the report file is gone, and no
 # core or scratch file stays.
