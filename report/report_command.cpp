@@ -90,16 +90,19 @@ bool removeOldReportFile(int dir) {
     if (fstatat(dir, kReportFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return true;
+        keepOldEntry(errno);
         std::fprintf(stderr, "Cannot look at the old %s (%s); the report command was not run.\n",
                      kReportFileName, std::strerror(errno));
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
+        keepOldEntry(EISDIR);
         std::fprintf(stderr, "%s is a directory; the report command was not run.\n",
                      kReportFileName);
         return false;
     }
     if (unlinkat(dir, kReportFileName, 0) != 0) {
+        keepOldEntry(errno);
         std::fprintf(stderr, "Cannot remove the old %s (%s); the report command was not run.\n",
                      kReportFileName, std::strerror(errno));
         return false;
@@ -192,6 +195,7 @@ void waitForCommand(pid_t pid, int dir) {
 
 void runReportCommand() {
     beginReportTurn();
+    keepOldEntry(0);
     int dir = reportDirectory();
     if (!removeOldReportFile(dir))
         return;

@@ -114,6 +114,12 @@ uint16_t readBlocks(ReaderState& reader, Component* table) {
 // link is not followed (ELOOP), and a FIFO or device is opened without
 // waiting and then refused. A directory gives EISDIR, anything else EINVAL.
 std::FILE* openReportFile(int dir) {
+    // An old entry that the report command could not replace is not its
+    // report; it is taken as a report that could not be opened.
+    if (int kept = oldEntryKept()) {
+        errno = kept;
+        return nullptr;
+    }
     int fd =
         openat(dir, kReportFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

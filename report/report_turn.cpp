@@ -32,6 +32,7 @@ std::atomic<int> pendingSignal{0}; // a signal that came while starting
 struct sigaction previousActions[kSignalCount];
 bool caught[kSignalCount];
 bool turnHeld = false;
+int keptEntryError = 0;
 
 void pause10ms() {
     timespec pause{0, 10'000'000};
@@ -141,7 +142,16 @@ void endCommandStart(pid_t group) {
         endProgram(sig);
 }
 
+void keepOldEntry(int error) {
+    keptEntryError = error;
+}
+
+int oldEntryKept() {
+    return keptEntryError;
+}
+
 void endReportTurn() {
+    keptEntryError = 0;
     if (!turnHeld)
         return;
     int dir = turnDirectory.exchange(kNoTurn);

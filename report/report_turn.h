@@ -19,5 +19,10 @@ int reportDirectory();
 void beginCommandStart();
 void endCommandStart(pid_t group);
 
+// An old entry of the report file's name that could not be removed, with
+// the reason; the command did not run, and the reader does not read it.
+void keepOldEntry(int error);
+int oldEntryKept(); // the reason, or 0
+
 // Releases the lock and gives the signals back their dispositions.
 void endReportTurn();

@@ -183,6 +183,20 @@ arrange_unremovable-symlink() {
     check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
 }
 
+# An old report that cannot be removed is not read as the new one.
+arrange_unremovable-report() {
+    as_unprivileged
+    cp "$here/../fixtures/report/sample.dat" "$cwd/syslevel.dat"
+    chmod 555 "$cwd"
+    expect_stderr=$not_removed
+    expect_rows=0
+    reference_syslevel='exit 0'
+    check_case() {
+        cmp -s "$cwd/syslevel.dat" "$here/../fixtures/report/sample.dat" ||
+            fail "the old report was changed"
+    }
+}
+
 arrange_unremovable-fifo() {
     as_unprivileged
     mkfifo "$cwd/syslevel.dat"

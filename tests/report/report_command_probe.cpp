@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     std::atomic<bool> running{true};
     std::atomic<bool> changed{false};
     std::thread watcher;
+    const std::string before = pathNow();
     if (watch) {
-        std::string before = pathNow();
         watcher = std::thread([&] {
             while (running.load())
                 if (pathNow() != before)

@@ -243,6 +243,30 @@ TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
     EXPECT_FALSE(fileExists(marker())) << "the command ran";
 }
 
+// An old report that stays is not read as the new one: the reader reports
+// it as a report that could not be opened, for the reason it stayed.
+TEST_F(ReportCommandRun, OldReportThatCannotBeRemovedIsNotRead) {
+    writeSyslevel("touch '" + marker() + "'; echo report\n");
+    const std::string old = readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat");
+    writeFile(workDir.file(kReportFileName), old);
+    FrozenDirectory frozen(workDir.path());
+    if (!frozen.made())
+        GTEST_SKIP() << "this file system cannot keep an entry from being removed";
+    std::vector<std::string> env{"PATH=/nonexistent"};
+    Captured probe = runProgram({installed, "read"}, workDir.path(), &env);
+    const std::string& reason = frozen.reason();
+    EXPECT_EQ(probe.out, "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n/nonexistent\n");
+    EXPECT_EQ(probe.err, "Cannot remove the old syslevel.dat (" + reason +
+                             "); the report command was not run.\n"
+                             "Could not open the file.: " +
+                             reason +
+                             "\n"
+                             "Could not remove file.: " +
+                             reason + "\n");
+    EXPECT_EQ(readFile(workDir.file(kReportFileName)), old);
+    EXPECT_FALSE(fileExists(marker())) << "the command ran";
+}
+
 TEST_F(ReportCommandRun, DirectoryStopsTheCommand) {
     writeSyslevel("touch '" + marker() + "'; echo report\n");
     ASSERT_EQ(mkdir(workDir.file(kReportFileName).c_str(), 0700), 0);
