@@ -596,6 +596,7 @@ else
     for ((run = 1; run <= runs; run++)); do
         start_program "$cwd" "$path" "$out"
         wait_for_program "$wait_seconds"
+        [ "$runs" = 1 ] || cat "$out/stderr" >>"$out/all-runs.stderr"
         [ "$status" = 0 ] || break
     done
 fi
@@ -650,7 +651,7 @@ check_streams "$out"
 # core or scratch file stays.
 after=$(cd "$cwd" && find . -mindepth 1 | sort)
 left=$(comm -13 <(echo "$before") <(echo "$after"))
-[ -z "$left" ] || fail "left behind in the current directory: $(echo $left)"
+[ -z "$left" ] || fail "left behind in the current directory: $(cd "$cwd" && ls -ld $left)"
 check_case
 
 [ "$failures" = 0 ] && echo "PASS: $program $case_name"
