@@ -41,8 +41,14 @@ planter_pid=
 # Stops the planting loop and takes away what it planted last.
 stop_planter() {
     [ -n "$planter_pid" ] || return 0
-    kill -KILL "$planter_pid" 2>/dev/null
+    # The loop and the command it has in hand, which may still plant once.
+    pkill -KILL -s "$planter_pid"
     wait "$planter_pid" 2>/dev/null
+    local waited=0
+    while [ -n "$(ps -o pid= -s "$planter_pid")" ] && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
     planter_pid=
     if [ -L "$cwd/syslevel.dat" ] || [ -p "$cwd/syslevel.dat" ]; then
         rm -f "$cwd/syslevel.dat"
@@ -543,7 +549,9 @@ if [ "$program" = quindle ] && { [ "$windowed" = 1 ] || [ -n "$signal" ]; }; the
     start_xvfb || { echo "FAIL: no X server"; exit 1; }
 fi
 if [ -n "$planter" ]; then
-    (cd "$cwd" && exec "${run_as[@]}" bash -c "$planter") &
+    # In a session of its own, to be ended whole; at the lowest priority,
+    # since it runs as fast as it can beside the other tests.
+    (cd "$cwd" && exec setsid nice -n 19 "${run_as[@]}" bash -c "$planter") &
     planter_pid=$!
 fi
 
