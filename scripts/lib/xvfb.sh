@@ -3,13 +3,15 @@
 # without a display.
 
 # Starts Xvfb on a display number of its own choosing and exports DISPLAY.
+# The server does not reset when its last client goes (-noreset): a
+# program that connects while it resets would find no display.
 # A virtual display has no session bus: DBUS_SESSION_BUS_ADDRESS is set to
 # disabled: so that no program started on it launches one and leaves it.
 start_xvfb() {
     DBUS_SESSION_BUS_ADDRESS=disabled:
     export DBUS_SESSION_BUS_ADDRESS
     _xvfb_fd_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3>"$_xvfb_fd_file" \
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset 3>"$_xvfb_fd_file" \
         >/dev/null 2>&1 &
     XVFB_PID=$!
     _i=0

@@ -168,7 +168,6 @@ arrange_hardlink() {
 # A named pipe: opening it to write waits for a reader that never comes.
 arrange_fifo() {
     mkfifo "$cwd/syslevel.dat"
-    wait_seconds=15
     expect_rows=
 }
 
@@ -207,7 +206,6 @@ arrange_unremovable-fifo() {
     as_unprivileged
     mkfifo "$cwd/syslevel.dat"
     chmod 555 "$cwd"
-    wait_seconds=15
     expect_stderr=$not_removed
     expect_rows=0
     reference_syslevel='exit 0'
@@ -237,7 +235,6 @@ arrange_planted-fifo() {
     planter='while :; do mkfifo syslevel.dat; done 2>/dev/null'
     runs=10
     [ "$program" = quindle ] && runs=3
-    wait_seconds=15
 }
 
 # Two instances in one directory take turns; each gets the whole report.
