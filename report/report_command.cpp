@@ -120,22 +120,21 @@ pid_t startCommand(const std::vector<std::string>& env) {
     for (const std::string& entry : env)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    char sh[] = "sh", noclobber[] = "-C", command[] = "-c";
-    char line[] = "syslevel>syslevel.dat";
-    static_assert(sizeof line == sizeof "syslevel>syslevel.dat");
-    char* argv[] = {sh, noclobber, command, line, nullptr};
+    // posix_spawn does not write to its arguments.
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-C"), const_cast<char*>("-c"),
+                    const_cast<char*>(kReportCommandLine), nullptr};
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t none, pipe;
+    sigset_t none, brokenPipe;
     sigemptyset(&none);
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                         POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &pipe);
+    posix_spawnattr_setsigdefault(&attr, &brokenPipe);
 
     pid_t pid = 0;
     beginCommandStart();
