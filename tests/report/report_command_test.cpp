@@ -395,3 +395,36 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 } // namespace
+
+namespace {
+
+void ownHandler(int) {}
+
+// The signals are the report turn's only from before the command until the
+// report file is deleted: afterwards each has its disposition back, and a
+// signal the program ignored (under nohup, say) was never caught at all.
+TEST_F(ReportCommandRun, SignalDispositionsComeBackAfterTheReport) {
+    Captured run = runInChild(workDir.path(), [] {
+        std::signal(SIGHUP, SIG_IGN);
+        std::signal(SIGTERM, ownHandler);
+        runReportCommand();
+        struct sigaction during {};
+        sigaction(SIGHUP, nullptr, &during);
+        readReport(componentTable, &componentCount);
+        struct sigaction hup {
+        }, term{}, intr{};
+        sigaction(SIGHUP, nullptr, &hup);
+        sigaction(SIGTERM, nullptr, &term);
+        sigaction(SIGINT, nullptr, &intr);
+        int wrong = 0;
+        wrong |= during.sa_handler != SIG_IGN ? 1 : 0;
+        wrong |= hup.sa_handler != SIG_IGN ? 2 : 0;
+        wrong |= term.sa_handler != ownHandler ? 4 : 0;
+        wrong |= intr.sa_handler != SIG_DFL ? 8 : 0;
+        return wrong;
+    });
+    EXPECT_EQ(run.status, 0) << "1: SIGHUP caught during the turn, 2: SIGHUP after, "
+                                "4: SIGTERM after, 8: SIGINT after";
+}
+
+} // namespace
