@@ -12,10 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-#ifdef PM_HAVE_XCB
-#include <QGuiApplication>
 #include <xcb/xcb.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,7 +147,6 @@ MRESULT onSetText(Window& w) {
     return MRFROMLONG(TRUE);
 }
 
-#ifdef PM_HAVE_XCB
 xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -199,7 +195,6 @@ void skipTaskBar(QWidget& widget) {
                         &skip);
     xcb_flush(connection);
 }
-#endif
 
 } // namespace
 
@@ -207,9 +202,7 @@ void prepareToShowTopLevel(Window& w) {
     if (!w.widget || !w.widget->isWindow() || w.widget->isVisible() ||
         (w.frameFlags & FCF_TASKLIST))
         return;
-#ifdef PM_HAVE_XCB
     skipTaskBar(*w.widget);
-#endif
 }
 
 QWidget* createFrameWidget(Window&, QWidget* parent) {
