@@ -2,10 +2,14 @@
 // rectangle in pixels from the lower-left corner of its parent; the widget
 // follows it. Windows whose widget someone else places (notebook pages, or
 // a top-level moved by the window manager) report where the widget is.
-#include "internal.h"
+#include "geometry.h"
 
-#include <QApplication>
-#include <QScreen>
+#include "queue.h"
+#include "realise.h"
+#include "toplevel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -18,23 +22,6 @@ namespace {
 // painted after this long anyway.
 constexpr int kExposeTimeoutMs = 2000;
 
-QWidget* parentWidgetOf(const Window& w) {
-    Window* parent = findWindow(w.parent);
-    return parent ? static_cast<QWidget*>(parent->widget) : nullptr;
-}
-
-bool placedByUs(const Window& w) {
-    if (!w.widget)
-        return false;
-    if (isTopLevel(w))
-        return w.widget->isWindow();
-    return w.widget->parentWidget() == parentWidgetOf(w);
-}
-
-bool fixedSize(const Window& w) {
-    return !(w.style & FS_SIZEBORDER) && !(w.frameFlags & FCF_SIZEBORDER);
-}
-
 USHORT lowBits(LONG v) {
     return static_cast<USHORT>(v & 0xFFFF);
 }
@@ -44,7 +31,8 @@ void restack(Window& w, HWND insertBehind) {
     if (!parent || insertBehind == w.hwnd)
         return;
     removeChild(*parent, w.hwnd);
-    insertChild(*parent, w, insertBehind);
+    insertChild(*parent, w.hwnd, insertBehind);
+    stackWidget(w);
 }
 
 void activate(Window& w) {
@@ -64,118 +52,20 @@ void activate(Window& w) {
     top->widget->activateWindow();
 }
 
-} // namespace
-
-int screenHeight() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 768;
+void minimise(Window& w) {
+    QWidget* widget = realise(w);
+    if (!widget || !widget->isWindow())
+        return;
+    prepareToShowTopLevel(w);
+    widget->showMinimized();
 }
 
-void placeWidget(Window& w) {
-    if (!placedByUs(w) || w.parent == HWND_OBJECT)
-        return;
-    QWidget* widget = w.widget;
-    if (isTopLevel(w)) {
-        const int height = std::max(0, int(w.cy) - w.titleBarHeight);
-        if (fixedSize(w))
-            widget->setFixedSize(int(w.cx), height);
-        else
-            widget->resize(int(w.cx), height);
-        widget->move(int(w.x), screenHeight() - int(w.y) - int(w.cy));
-        return;
-    }
-    const int parentHeight = parentWidgetOf(w)->height();
-    widget->setGeometry(int(w.x), parentHeight - int(w.y) - int(w.cy), int(w.cx), int(w.cy));
-}
-
-void layOutChildren(Window& w) {
-    for (HWND child : w.children) {
-        if (Window* c = findWindow(child))
-            placeWidget(*c);
-    }
-}
-
-void syncFromWidget(Window& w) {
-    QWidget* widget = w.widget;
-    if (!widget || w.parent == HWND_OBJECT)
-        return;
-    LONG x = 0, y = 0, cx = 0, cy = 0;
-    if (isTopLevel(w)) {
-        cx = widget->width();
-        cy = widget->height() + w.titleBarHeight;
-        x = widget->x();
-        y = screenHeight() - widget->y() - cy;
-    } else {
-        QWidget* parent = parentWidgetOf(w);
-        if (!parent)
-            return;
-        QPoint pos = widget->pos();
-        if (widget->parentWidget() != parent && parent->isAncestorOf(widget))
-            pos = widget->mapTo(parent, QPoint(0, 0));
-        cx = widget->width();
-        cy = widget->height();
-        x = pos.x();
-        y = parent->height() - pos.y() - cy;
-    }
-    const bool moved = x != w.x || y != w.y;
-    const bool sized = cx != w.cx || cy != w.cy;
-    const LONG oldCx = w.cx, oldCy = w.cy;
-    w.x = x;
-    w.y = y;
-    w.cx = cx;
-    w.cy = cy;
-    const HWND hwnd = w.hwnd;
-    if (sized) {
-        layOutChildren(w);
+void sendSizeAndMove(HWND hwnd, bool sized, bool moved, LONG oldCx, LONG oldCy, LONG cx, LONG cy) {
+    if (sized)
         sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
                 MPFROM2SHORT(lowBits(cx), lowBits(cy)));
-    }
     if (moved && findWindow(hwnd))
         sendMsg(hwnd, WM_MOVE);
-}
-
-bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
-    const HWND hwnd = w.hwnd;
-    const LONG oldCx = w.cx, oldCy = w.cy;
-    bool moved = false, sized = false;
-    if ((fl & SWP_MOVE) && (x != w.x || y != w.y)) {
-        w.x = x;
-        w.y = y;
-        moved = true;
-    }
-    if ((fl & SWP_SIZE) && (cx != w.cx || cy != w.cy)) {
-        w.cx = cx;
-        w.cy = cy;
-        sized = true;
-    }
-    if (moved || sized)
-        placeWidget(w);
-    if (sized) {
-        layOutChildren(w);
-        sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
-                MPFROM2SHORT(lowBits(cx), lowBits(cy)));
-    }
-    if (moved && findWindow(hwnd))
-        sendMsg(hwnd, WM_MOVE);
-    return findWindow(hwnd) != nullptr;
-}
-
-void showWindow(Window& w, bool show) {
-    const bool was = (w.style & WS_VISIBLE) != 0;
-    if (show)
-        w.style |= WS_VISIBLE;
-    else
-        w.style &= ~WS_VISIBLE;
-    const HWND hwnd = w.hwnd;
-    if (QWidget* widget = w.widget) {
-        if (show && isTopLevel(w) && w.parent == HWND_DESKTOP) {
-            prepareToShowTopLevel(w);
-            showAndPaint(widget);
-        } else if (w.parent != HWND_OBJECT)
-            widget->setVisible(show);
-    }
-    if (was != show && findWindow(hwnd))
-        sendMsg(hwnd, WM_SHOW, MPFROMLONG(show ? TRUE : FALSE));
 }
 
 // The window system tells us when the window is on the screen (exposed);
@@ -201,13 +91,93 @@ void showAndPaint(QWidget* widget) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+} // namespace
+
+void syncFromWidget(Window& w) {
+    QWidget* widget = w.widget;
+    if (!widget || w.parent == HWND_OBJECT)
+        return;
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    if (isTopLevel(w)) {
+        cx = widget->width();
+        cy = widget->height() + titleBarHeight(w);
+        x = widget->x();
+        y = screenHeight() - widget->y() - cy;
+    } else {
+        Window* parentWindow = findWindow(w.parent);
+        QWidget* parent = parentWindow ? static_cast<QWidget*>(parentWindow->widget) : nullptr;
+        if (!parent)
+            return;
+        QPoint pos = widget->pos();
+        if (widget->parentWidget() != parent && parent->isAncestorOf(widget))
+            pos = widget->mapTo(parent, QPoint(0, 0));
+        cx = widget->width();
+        cy = widget->height();
+        x = pos.x();
+        y = parent->height() - pos.y() - cy;
+    }
+    const bool moved = x != w.x || y != w.y;
+    const bool sized = cx != w.cx || cy != w.cy;
+    const LONG oldCx = w.cx, oldCy = w.cy;
+    w.x = x;
+    w.y = y;
+    w.cx = cx;
+    w.cy = cy;
+    if (sized)
+        layOutChildren(w);
+    sendSizeAndMove(w.hwnd, sized, moved, oldCx, oldCy, cx, cy);
+}
+
+bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+    const HWND hwnd = w.hwnd;
+    const LONG oldCx = w.cx, oldCy = w.cy;
+    bool moved = false, sized = false;
+    if ((fl & SWP_MOVE) && (x != w.x || y != w.y)) {
+        w.x = x;
+        w.y = y;
+        moved = true;
+    }
+    if ((fl & SWP_SIZE) && (cx != w.cx || cy != w.cy)) {
+        w.cx = cx;
+        w.cy = cy;
+        sized = true;
+    }
+    if (moved || sized)
+        placeWidget(w);
+    if (sized)
+        layOutChildren(w);
+    sendSizeAndMove(hwnd, sized, moved, oldCx, oldCy, cx, cy);
+    return findWindow(hwnd) != nullptr;
+}
+
+void showWindow(Window& w, bool show) {
+    const bool was = (w.style & WS_VISIBLE) != 0;
+    if (show)
+        w.style |= WS_VISIBLE;
+    else
+        w.style &= ~WS_VISIBLE;
+    const HWND hwnd = w.hwnd;
+    if (show && onScreen(w))
+        realiseTree(w);
+    Window* self = findWindow(hwnd);
+    if (QWidget* widget = self ? static_cast<QWidget*>(self->widget) : nullptr) {
+        if (show && self->parent == HWND_DESKTOP) {
+            prepareToShowTopLevel(*self);
+            showAndPaint(widget);
+        } else if (self->parent != HWND_OBJECT)
+            widget->setVisible(show);
+    }
+    if (was != show && findWindow(hwnd))
+        sendMsg(hwnd, WM_SHOW, MPFROMLONG(show ? TRUE : FALSE));
+}
+
 } // namespace pm
 
 using namespace pm;
 
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     Window* w = findWindow(hwnd);
-    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+    if (!w || isPseudoWindow(hwnd))
         return FALSE;
     if (!setWindowRect(*w, x, y, cx, cy, fl) || !(w = findWindow(hwnd)))
         return FALSE;
@@ -217,10 +187,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         showWindow(*w, false);
     if ((w = findWindow(hwnd)) && (fl & SWP_SHOW))
         showWindow(*w, true);
-    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && w->widget && w->widget->isWindow()) {
-        prepareToShowTopLevel(*w);
-        w->widget->showMinimized();
-    }
+    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && isTopLevel(*w))
+        minimise(*w);
     if ((w = findWindow(hwnd)) && (fl & SWP_ACTIVATE))
         activate(*w);
     return findWindow(hwnd) ? TRUE : FALSE;
@@ -232,8 +200,7 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP swp) {
         return FALSE;
     *swp = SWP{};
     if (hwnd == HWND_DESKTOP) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        swp->cx = screen ? screen->geometry().width() : 1024;
+        swp->cx = screenWidth();
         swp->cy = screenHeight();
     } else {
         swp->x = w->x;
@@ -269,7 +236,7 @@ BOOL WinSetMultWindowPos(HAB, PSWP swps, ULONG count) {
 
 BOOL WinShowWindow(HWND hwnd, BOOL show) {
     Window* w = findWindow(hwnd);
-    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+    if (!w || isPseudoWindow(hwnd))
         return FALSE;
     showWindow(*w, show != FALSE);
     return TRUE;

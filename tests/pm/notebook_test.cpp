@@ -97,7 +97,7 @@ class Notebook : public ::testing::Test {
     }
     HWND loadPage() { return WinLoadDlg(book, book, pageProc, NULLHANDLE, 9201, nullptr); }
     NotebookView* view() {
-        return static_cast<NotebookView*>(static_cast<QWidget*>(pm::findWindow(book)->widget));
+        return static_cast<NotebookView*>(static_cast<QWidget*>(pm::realisedWidget(book)));
     }
     HWND client = NULLHANDLE;
     HWND book = NULLHANDLE;
@@ -252,7 +252,7 @@ TEST_F(Notebook, PageWindowIsShownOnlyOnTopAndFillsThePageArea) {
     EXPECT_EQ(swp.cx, area.width());
     EXPECT_EQ(swp.cy, area.height());
     // The page's items keep their distance from the page's bottom edge.
-    QWidget* label = pm::findWindow(WinWindowFromID(two, 1004))->widget;
+    QWidget* label = pm::realisedWidget(WinWindowFromID(two, 1004));
     EXPECT_EQ(label->geometry().bottom() + 1, area.height() - int(pm::dialogUnitsToPixelsY(4)));
 
     selections.clear();
@@ -278,7 +278,7 @@ TEST_F(Notebook, KeysTurnPagesButEnterOnAPageLeavesItInPlace) {
     EXPECT_EQ(query(0, BKA_TOP), second);
 
     WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
-    QWidget* field = pm::findWindow(WinWindowFromID(page, 1002))->widget;
+    QWidget* field = pm::realisedWidget(WinWindowFromID(page, 1002));
     QTest::keyClick(field, Qt::Key_Return);
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(WinIsWindowVisible(page)) << "the page procedure swallows the commands";

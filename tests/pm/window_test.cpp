@@ -22,7 +22,7 @@ class Windows : public ::testing::Test {
         return WinCreateWindow(parent, cls, text, style, x, y, cx, cy, parent, behind, id, nullptr,
                                nullptr);
     }
-    static QRect qtGeometry(HWND h) { return pm::findWindow(h)->widget->geometry(); }
+    static QRect qtGeometry(HWND h) { return pm::realisedWidget(h)->geometry(); }
     HWND parent = NULLHANDLE;
 };
 

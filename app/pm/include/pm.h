@@ -332,6 +332,11 @@ inline constexpr ULONG WM_PRESPARAMCHANGED = 0x0036;
 // text); controls show it and may cut it.
 inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
 inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000C;
+// Ours: asks a control which of the keys that end a dialog (Enter, Escape)
+// it uses itself; the default procedure answers 0, none.
+inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
+inline constexpr ULONG DLGC_WANTENTER = 0x0001;
+inline constexpr ULONG DLGC_WANTESCAPE = 0x0002;
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_CHAR: mp1 holds the KC_ flags in its low half, mp2 the character in its

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class NotebookView : public QWidget {
@@ -27,6 +28,14 @@ class NotebookView : public QWidget {
     // window of a deleted page, stays a hidden child of the view.
     void setPageWidget(quint32 id, QWidget* page);
     QWidget* pageWidget(quint32 id) const;
+
+    // A page's window may also be named by a number and made only when its
+    // page first comes on top of the shown view: the factory makes it (or
+    // gives the one made before), and the view holds it from then on.
+    using PageFactory = std::function<QWidget*(quint32 window)>;
+    void setPageFactory(PageFactory factory) { pageFactory_ = std::move(factory); }
+    void setPageWindow(quint32 id, quint32 window);
+    quint32 pageWindow(quint32 id) const;
 
     void setStatusText(quint32 id, const QString& text);
     QString statusText(quint32 id) const;
@@ -70,6 +79,7 @@ class NotebookView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +97,7 @@ class NotebookView : public QWidget {
         QString tab;
         QString status;
         QPointer<QWidget> widget;
+        quint32 window = 0; // for the factory
     };
 
     // Where the parts of the book stand for the current size and tab size.
@@ -145,6 +156,7 @@ class NotebookView : public QWidget {
     QColor pageBackground_{204, 204, 204};
     QColor tabBackground_{204, 204, 204};
     QColor tabForeground_{Qt::black};
+    PageFactory pageFactory_;
     Part pressed_ = Part::None;
     int wheelRemainder_ = 0;
 };
