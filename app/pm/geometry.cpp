@@ -70,13 +70,16 @@ void sendSizeAndMove(HWND hwnd, bool sized, bool moved, LONG oldCx, LONG oldCy, 
 
 // The window system tells us when the window is on the screen (exposed);
 // until then the toolkit does not paint it. Waits for that without
-// dispatching any of the program's messages, then paints and flushes once.
+// dispatching any of the program's messages. The toolkit paints the window
+// as it handles the exposure; only a window that was exposed at once, or
+// never, is painted here. Either way it is painted once and flushed.
 void showAndPaint(QWidget* widget) {
     widget->show();
     QPointer<QWidget> guard(widget);
     auto exposed = [&guard] {
         return guard && guard->windowHandle() && guard->windowHandle()->isExposed();
     };
+    bool paintedOnExposure = false;
     if (!exposed()) {
         QTimer deadline;
         deadline.setSingleShot(true);
@@ -84,10 +87,12 @@ void showAndPaint(QWidget* widget) {
         while (guard && !exposed() && deadline.isActive())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                             QEventLoop::WaitForMoreEvents);
+        paintedOnExposure = exposed();
     }
     if (!guard)
         return;
-    guard->repaint();
+    if (!paintedOnExposure)
+        guard->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -70,7 +70,7 @@ void NotebookView::paintEvent(QPaintEvent*) {
         return;
     paintBackPages(p, g);
     paintPage(p, g);
-    paintBinding(p, g);
+    paintBindingStrip(p, g);
     paintTabs(p, g);
     paintStatus(p, g);
     paintButton(p, g.back, Qt::LeftArrow, neighbour(-1) != 0, pressed_ == Part::Back);
@@ -120,6 +120,31 @@ void NotebookView::paintBinding(QPainter& p, const Geometry& g) const {
         p.drawPath(ring.translated(-0.3, -0.5));
     }
     p.restore();
+}
+
+// The rings are the same on every paint: the strip at the page's left edge,
+// window background, page edge and rings, is drawn once into an image in
+// the same steps and then copied. The back pages lie under the page there.
+void NotebookView::paintBindingStrip(QPainter& p, const Geometry& g) const {
+    const QRect strip(0, g.page.top(), g.page.left() + kHoleMargin, g.page.height());
+    const QRgb colours[2] = {palette().window().color().rgb(), pageBackground_.rgb()};
+    const qreal ratio = devicePixelRatioF();
+    if (bindingStrip_.isNull() || bindingPage_ != g.page || bindingColours_[0] != colours[0] ||
+        bindingColours_[1] != colours[1] || bindingStrip_.devicePixelRatio() != ratio) {
+        QImage image((QSizeF(strip.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter ip(&image);
+        ip.translate(-strip.topLeft());
+        ip.fillRect(strip, palette().window());
+        paintPage(ip, g);
+        paintBinding(ip, g);
+        ip.end();
+        bindingStrip_ = image;
+        bindingPage_ = g.page;
+        bindingColours_[0] = colours[0];
+        bindingColours_[1] = colours[1];
+    }
+    p.drawImage(strip.topLeft(), bindingStrip_);
 }
 
 void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -139,6 +140,7 @@ class NotebookView : public QWidget {
     QRect visibleTabRect(int row, const Geometry& g) const;
 
     void paintBinding(QPainter& p, const Geometry& g) const;
+    void paintBindingStrip(QPainter& p, const Geometry& g) const;
     void paintBackPages(QPainter& p, const Geometry& g) const;
     void paintPage(QPainter& p, const Geometry& g) const;
     void paintTabs(QPainter& p, const Geometry& g) const;
@@ -157,6 +159,11 @@ class NotebookView : public QWidget {
     QColor tabBackground_{204, 204, 204};
     QColor tabForeground_{Qt::black};
     PageFactory pageFactory_;
+    // The page's left edge with the binding, as last drawn, and what it was
+    // drawn for: the page rectangle and the two colours under the rings.
+    mutable QImage bindingStrip_;
+    mutable QRect bindingPage_;
+    mutable QRgb bindingColours_[2] = {0, 0};
     Part pressed_ = Part::None;
     int wheelRemainder_ = 0;
 };
