@@ -123,10 +123,81 @@ void registerPredefinedClasses() {
     registerNotebookClass();
 }
 
+// The faces the program draws with, and the fallbacks the system would take
+// for what they lack. With only these in the font set, matching a font is
+// quick; everything else, the rendering settings above all, is the system's
+// configuration, read in full.
+constexpr char kFontConfig[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <rejectfont><pattern></pattern></rejectfont>
+    <acceptfont>
+      <pattern><patelt name="family"><string>Nimbus Sans</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Nimbus Roman</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Nimbus Mono PS</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Serif</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans Mono</string></patelt></pattern>
+    </acceptfont>
+  </selectfont>
+</fontconfig>
+)";
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// A font configuration of the user's own: named in the environment, or in
+// the places where fontconfig looks for one.
+bool userHasFontConfig() {
+    if (variable("FONTCONFIG_FILE") || variable("FONTCONFIG_PATH"))
+        return true;
+    const char* home = variable("HOME");
+    const char* xdg = variable("XDG_CONFIG_HOME");
+    const std::string config = xdg ? std::string(xdg) : home ? std::string(home) + "/.config" : "";
+    if (!config.empty() &&
+        (exists(config + "/fontconfig/fonts.conf") || exists(config + "/fontconfig/conf.d")))
+        return true;
+    return home && exists(std::string(home) + "/.fonts.conf");
+}
+
+// Whether the configuration's fonts include the program's default face.
+bool hasDefaultFace(FcConfig* config) {
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+             ++n) {
+            if (std::strcmp(reinterpret_cast<const char*>(family), "Nimbus Sans") == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The program's own configuration, unless the user has one or the faces
+// are not installed; else fontconfig's usual one.
+void loadFontConfig() {
+    if (!userHasFontConfig()) {
+        FcConfig* config = FcConfigCreate();
+        const auto* text = reinterpret_cast<const FcChar8*>(kFontConfig);
+        const bool ok = config && FcConfigParseAndLoadFromMemory(config, text, FcTrue) &&
+                        FcConfigBuildFonts(config) && hasDefaultFace(config) &&
+                        FcConfigSetCurrent(config);
+        if (config)
+            FcConfigDestroy(config); // the current configuration holds its own reference
+        if (ok)
+            return;
+    }
+    FcInit();
+}
+
 // Reading the font configuration takes about as long as the toolkit takes
 // to start, so the two happen side by side; the toolkit finds it loaded.
 QApplication* startToolkit() {
-    std::thread fonts([] { FcInit(); });
+    std::thread fonts(loadFontConfig);
     // Desktops match the program's windows to its desktop entry by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("quindle"));
     static std::string name = programName();
