@@ -3,6 +3,7 @@
 #include "notebook_geometry.h"
 #include "notebook_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -62,7 +63,7 @@ void arrowGlyph(QPainter& p, const QRect& r, Qt::ArrowType arrow, const QColor& 
 
 } // namespace
 
-void NotebookView::paintEvent(QPaintEvent*) {
+void NotebookView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     Geometry g = geometry();
@@ -71,8 +72,10 @@ void NotebookView::paintEvent(QPaintEvent*) {
     paintBackPages(p, g);
     paintPage(p, g);
     paintBindingStrip(p, g);
-    paintTabs(p, g);
-    paintStatus(p, g);
+    // A tab or the status line outside the region to paint is not laid out.
+    paintTabs(p, g, event->rect());
+    if (g.status.intersects(event->rect()))
+        paintStatus(p, g);
     paintButton(p, g.back, Qt::LeftArrow, neighbour(-1) != 0, pressed_ == Part::Back);
     paintButton(p, g.forward, Qt::RightArrow, neighbour(1) != 0, pressed_ == Part::Forward);
     if (!g.tabsUp.isEmpty()) {
@@ -147,7 +150,7 @@ void NotebookView::paintBindingStrip(QPainter& p, const Geometry& g) const {
     p.drawImage(strip.topLeft(), bindingStrip_);
 }
 
-void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
+void NotebookView::paintTabs(QPainter& p, const Geometry& g, const QRect& dirty) const {
     std::vector<int> majors = majorIndexes();
     int section = sectionTab(indexOf(top_));
     int topRow = -1;
@@ -158,7 +161,7 @@ void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
             continue;
         }
         QRect r = visibleTabRect(row, g);
-        if (!r.isEmpty())
+        if (!r.isEmpty() && r.intersects(dirty))
             paintTab(p, r, pages_[majors[row]], false, row == cursor);
     }
     QRect r = topRow < 0 ? QRect() : visibleTabRect(topRow, g);

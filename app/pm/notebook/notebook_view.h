@@ -143,7 +143,7 @@ class NotebookView : public QWidget {
     void paintBindingStrip(QPainter& p, const Geometry& g) const;
     void paintBackPages(QPainter& p, const Geometry& g) const;
     void paintPage(QPainter& p, const Geometry& g) const;
-    void paintTabs(QPainter& p, const Geometry& g) const;
+    void paintTabs(QPainter& p, const Geometry& g, const QRect& dirty) const;
     void paintTab(QPainter& p, const QRect& r, const Page& page, bool onTop, bool cursor) const;
     void paintStatus(QPainter& p, const Geometry& g) const;
     void paintButton(QPainter& p, const QRect& r, Qt::ArrowType arrow, bool enabled,
