@@ -47,7 +47,8 @@ run: deps
 	  echo "make run: the build failed; the whole log is build/default/run-build.log"; \
 	  exit 1; \
 	fi
-	@echo "make run: built ($$(grep -c '^\[' build/default/run-build.log) steps)"
+	@steps=$$(grep -c '^\[' build/default/run-build.log); \
+	if [ "$$steps" = 0 ]; then echo "make run: up to date"; else echo "make run: built in $$steps steps"; fi
 	@scripts/run.sh build/default
 
 test: build build-asan
