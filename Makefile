@@ -5,18 +5,50 @@
 
 JOBS ?= $(shell nproc)
 
+# What `make run` needs: the program, its report command, the text view and
+# the helper that closes the window on a virtual display.
+RUN_TARGETS = quindle syslevel quindle-report close_window
+
+# Configures preset $(1) quietly, showing the output only when it fails. A
+# build folder that was configured for another copy of the tree (the tree
+# was copied or moved) is configured afresh instead of failing on its cache.
+define configure
+	@cache=build/$(1)/CMakeCache.txt; fresh=; \
+	if [ -f "$$cache" ]; then \
+	  home=$$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$$cache"); \
+	  if [ "$$(realpath -m "$$home")" != "$$(pwd -P)" ]; then \
+	    echo "build/$(1) was configured for $$home; configuring it afresh"; fresh=--fresh; \
+	  fi; \
+	fi; \
+	log=$$(mktemp); \
+	if ! cmake --preset $(1) $$fresh >"$$log" 2>&1; then cat "$$log"; rm -f "$$log"; exit 1; fi; \
+	rm -f "$$log"
+endef
+
 deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake --preset default >/dev/null
+	$(call configure,default)
 	@cmake --build --preset default -j $(JOBS)
 
 build-asan: deps
-	@cmake --preset asan >/dev/null
+	$(call configure,asan)
 	@cmake --build --preset asan -j $(JOBS)
 
-run: build
+# Builds only what it runs, with a short log: the full one is kept in the
+# build folder and shown in part when the build fails.
+run: deps
+	$(call configure,default)
+	@echo "make run: building $(RUN_TARGETS)"
+	@if ! cmake --build --preset default -j $(JOBS) --target $(RUN_TARGETS) \
+	    >build/default/run-build.log 2>&1; then \
+	  grep -E -A5 "error|FAILED" build/default/run-build.log | head -n 60; \
+	  echo "make run: the build failed; the whole log is build/default/run-build.log"; \
+	  exit 1; \
+	fi
+	@steps=$$(grep -c '^\[' build/default/run-build.log); \
+	if [ "$$steps" = 0 ]; then echo "make run: up to date"; else echo "make run: built in $$steps steps"; fi
 	@scripts/run.sh build/default
 
 test: build build-asan

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "pm.h"
+#include "resource_ids.h"
 
-inline constexpr USHORT kNotebookId = 100;
 inline constexpr LONG kNotebookWidth = 428;
 inline constexpr LONG kNotebookHeight = 352;
 

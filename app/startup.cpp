@@ -19,7 +19,7 @@ void showWaitFeedback() {
 HWND createFrame() {
     ULONG flags = kFrameFlags;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, "Quindle", 0, NULLHANDLE,
-                                    kFrameResources, nullptr);
+                                    kFrameIcon, nullptr);
     WinSetWindowPos(frame, NULLHANDLE, kFrameX, kFrameY, kFrameWidth, kFrameHeight,
                     SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
     return frame;

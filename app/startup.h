@@ -2,10 +2,9 @@
 #pragma once
 
 #include "pm.h"
+#include "resource_ids.h"
 
 inline constexpr const char* kClientClass = "MyClass";
-inline constexpr ULONG kWaitDlg = 101;
-inline constexpr ULONG kFrameResources = 111;
 inline constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_BORDER |
                                      FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
 inline constexpr LONG kFrameX = 68;

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "pm.h"
-
-inline constexpr ULONG kAboutMakerDlg = 1018;
-inline constexpr ULONG kAboutProgramDlg = 1020;
+#include "resource_ids.h"
 
 // Each inserts its page in front of all pages present and turns to it.
 // Both give 0.

@@ -1,7 +1,7 @@
 #include "component_page.h"
 
+#include "page_insertion.h"
 #include "report.h"
-#include "shell.h"
 
 namespace {
 
@@ -56,15 +56,6 @@ MRESULT componentPageProc(HWND page, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 ULONG insertComponentPage() {
-    HWND page =
-        WinLoadDlg(notebook, notebook, componentPageProc, NULLHANDLE, kComponentPageDlg, nullptr);
-    MRESULT pageId = WinSendMsg(notebook, BKM_INSERTPAGE, nullptr,
-                                MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON, BKA_LAST));
-    WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, pageId, MPFROMHWND(page));
-    WinSendMsg(notebook, BKM_SETSTATUSLINETEXT, pageId, MPFROMP(nameText));
-    WinSendMsg(notebook, BKM_SETDIMENSIONS, MPFROM2SHORT(kTabWidth, kTabHeight),
-               MPFROMSHORT(BKA_MAJORTAB));
-    WinSendMsg(notebook, BKM_SETTABTEXT, pageId, MPFROMP(tabText));
-    WinSendMsg(notebook, BKM_TURNTOPAGE, pageId, nullptr);
+    insertNotebookPage({kComponentPageDlg, componentPageProc, BKA_LAST, nameText, tabText, true});
     return 0;
 }

@@ -1,6 +1,7 @@
 // The four dialog templates: the wait dialog, the component page and the two
 // about pages. Positions and sizes are dialog units from the lower-left
 // corner of the parent; item 0 is the dialog's frame.
+#include "resource_ids.h"
 #include "resources.h"
 
 #include <iterator>
@@ -39,12 +40,13 @@ template <size_t N> constexpr DLGTEMPLATE dialog(const DLGITEM (&items)[N]) {
 constexpr ULONG kWaitText = SS_TEXT | DT_CENTER | WS_GROUP | WS_VISIBLE;
 
 constexpr DLGITEM kWaitItems[] = {
-    {WC_FRAME, 101, 96, 107, 209, 59, FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS, 0,
+    {WC_FRAME, kWaitDlg, 96, 107, 209, 59, FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS, 0,
      "Please wait", nullptr, 0},
-    {WC_STATIC, 101, 14, 44, 182, 8, kWaitText, 0, "Running the OS/2 SysLevel command.", nullptr,
+    {WC_STATIC, kWaitCommandText, 14, 44, 182, 8, kWaitText, 0,
+     "Running the OS/2 SysLevel command.", nullptr, 0},
+    {WC_STATIC, kWaitPleaseText, 64, 32, 82, 8, kWaitText, 0, "Please wait . . .", nullptr, 0},
+    {WC_STATIC, kWaitEmblem, 95, 11, 21, 16, SS_BITMAP | WS_GROUP | WS_VISIBLE, 0, "#1047", nullptr,
      0},
-    {WC_STATIC, 102, 64, 32, 82, 8, kWaitText, 0, "Please wait . . .", nullptr, 0},
-    {WC_STATIC, 103, 95, 11, 21, 16, SS_BITMAP | WS_GROUP | WS_VISIBLE, 0, "#1047", nullptr, 0},
 };
 
 // ---------------------------------------------------------------------------
@@ -64,20 +66,20 @@ constexpr DLGITEM value(USHORT id, SHORT x, SHORT y, SHORT cx) {
 }
 
 constexpr DLGITEM kComponentItems[] = {
-    {WC_FRAME, 1001, 0, 0, 175, 138, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS, 0, "", kPageParams,
-     2},
-    {WC_STATIC, 1003, 9, 110, 47, 9, kLabel, 0, "Filename:", nullptr, 0},
-    {WC_ENTRYFIELD, 1002, 11, 96, 104, 8, kFileNameField, 0, "", kFileNameParams, 2},
-    {WC_STATIC, 1004, 9, 74, 61, 9, kLabel, 0, "Component Id:", nullptr, 0},
-    {WC_STATIC, 1005, 9, 57, 61, 9, kLabel, 0, "Version:", nullptr, 0},
-    {WC_STATIC, 1006, 9, 39, 61, 9, kLabel, 0, "Type:", nullptr, 0},
-    {WC_STATIC, 1007, 9, 22, 61, 9, kLabel, 0, "Current CSD:", nullptr, 0},
-    {WC_STATIC, 1008, 9, 4, 61, 9, kLabel, 0, "Prior CSD:", nullptr, 0},
-    value(1011, 64, 39, 50),
-    value(1012, 64, 22, 50),
-    value(1013, 64, 4, 50),
-    value(1014, 64, 74, 52),
-    value(1015, 64, 57, 50),
+    {WC_FRAME, kComponentPageDlg, 0, 0, 175, 138, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS, 0, "",
+     kPageParams, 2},
+    {WC_STATIC, kFilenameLabel, 9, 110, 47, 9, kLabel, 0, "Filename:", nullptr, 0},
+    {WC_ENTRYFIELD, kFilenameField, 11, 96, 104, 8, kFileNameField, 0, "", kFileNameParams, 2},
+    {WC_STATIC, kComponentIdLabel, 9, 74, 61, 9, kLabel, 0, "Component Id:", nullptr, 0},
+    {WC_STATIC, kVersionLabel, 9, 57, 61, 9, kLabel, 0, "Version:", nullptr, 0},
+    {WC_STATIC, kTypeLabel, 9, 39, 61, 9, kLabel, 0, "Type:", nullptr, 0},
+    {WC_STATIC, kCurrentCsdLabel, 9, 22, 61, 9, kLabel, 0, "Current CSD:", nullptr, 0},
+    {WC_STATIC, kPriorCsdLabel, 9, 4, 61, 9, kLabel, 0, "Prior CSD:", nullptr, 0},
+    value(kTypeField, 64, 39, 50),
+    value(kCurrentCsdField, 64, 22, 50),
+    value(kPriorCsdField, 64, 4, 50),
+    value(kComponentIdField, 64, 74, 52),
+    value(kVersionField, 64, 57, 50),
 };
 
 // ---------------------------------------------------------------------------
@@ -101,28 +103,28 @@ constexpr DLGITEM text(USHORT id, SHORT x, SHORT y, SHORT cx, SHORT cy, PCSZ con
 }
 
 constexpr DLGITEM kAboutMakerItems[] = {
-    {WC_FRAME, 1018, 0, 0, 150, 138, kAboutFrame, 0, "", nullptr, 0},
-    text(1009, 0, 80, 129, 17, " Software", kHeadlineParams),
-    {WC_STATIC, 1008, 54, 65, 21, 16, kAboutBitmap, 0, "#1048", nullptr, 0},
-    text(1010, 4, 57, 121, 8, "1 Example Lane", kAddressParams),
-    text(1011, 4, 50, 121, 8, "Nowhere, XX 00000", kAddressParams),
-    text(1012, 4, 43, 121, 8, "Phone: 555-0100 (fictional)", kAddressParams),
-    text(1013, 4, 36, 121, 8, "Fax: 555-0101 (fictional)", kAddressParams),
-    text(1014, 0, 26, 133, 8, "E-mail: birchgate@example.com", kContactParams),
-    text(1015, 4, 19, 121, 8, "BBS: Birchgate, 555-0199 (fictional)", kContactParams),
-    text(1016, 4, 12, 121, 8, "Online: ID 00000,000 (fictional)", kContactParams),
-    text(1017, 4, 6, 121, 8, "Forum: Birchgate area on that BBS", kContactParams),
-    text(65535, 0, 96, 129, 14, "Birchgate", kHeadlineParams),
+    {WC_FRAME, kAboutMakerDlg, 0, 0, 150, 138, kAboutFrame, 0, "", nullptr, 0},
+    text(kMakerHeadline2, 0, 80, 129, 17, " Software", kHeadlineParams),
+    {WC_STATIC, kAboutEmblem, 54, 65, 21, 16, kAboutBitmap, 0, "#1048", nullptr, 0},
+    text(kMakerAddress1, 4, 57, 121, 8, "1 Example Lane", kAddressParams),
+    text(kMakerAddress2, 4, 50, 121, 8, "Nowhere, XX 00000", kAddressParams),
+    text(kMakerPhone, 4, 43, 121, 8, "Phone: 555-0100 (fictional)", kAddressParams),
+    text(kMakerFax, 4, 36, 121, 8, "Fax: 555-0101 (fictional)", kAddressParams),
+    text(kMakerMail, 0, 26, 133, 8, "E-mail: birchgate@example.com", kContactParams),
+    text(kMakerBbs, 4, 19, 121, 8, "BBS: Birchgate, 555-0199 (fictional)", kContactParams),
+    text(kMakerOnline, 4, 12, 121, 8, "Online: ID 00000,000 (fictional)", kContactParams),
+    text(kMakerForum, 4, 6, 121, 8, "Forum: Birchgate area on that BBS", kContactParams),
+    text(kMakerHeadline1, 0, 96, 129, 14, "Birchgate", kHeadlineParams),
 };
 
 constexpr DLGITEM kAboutProgramItems[] = {
-    {WC_FRAME, 1020, 0, 0, 150, 138, kAboutFrame, 0, "", nullptr, 0},
-    text(1003, 0, 94, 123, 17, "Quindle", kHeadlineParams),
-    text(1005, 51, 53, 34, 15, "version 1.1", kVersionParams),
-    text(1006, 16, 20, 102, 8, "(C) Copyright Birchgate Software", kSmallParams),
-    text(1007, 28, 11, 79, 8, "1993. All rights reserved.", kSmallParams),
-    {WC_STATIC, 1008, 16, 37, 102, 15, kAboutText, 0, "Birchgate Software", nullptr, 0},
-    {WC_STATIC, 1008, 57, 72, 21, 16, kAboutBitmap, 0, "#1047", nullptr, 0},
+    {WC_FRAME, kAboutProgramDlg, 0, 0, 150, 138, kAboutFrame, 0, "", nullptr, 0},
+    text(kAboutTitle, 0, 94, 123, 17, "Quindle", kHeadlineParams),
+    text(kAboutVersion, 51, 53, 34, 15, "version 1.1", kVersionParams),
+    text(kAboutRights1, 16, 20, 102, 8, "(C) Copyright Birchgate Software", kSmallParams),
+    text(kAboutRights2, 28, 11, 79, 8, "1993. All rights reserved.", kSmallParams),
+    {WC_STATIC, kAboutMakerName, 16, 37, 102, 15, kAboutText, 0, "Birchgate Software", nullptr, 0},
+    {WC_STATIC, kAboutEmblem, 57, 72, 21, 16, kAboutBitmap, 0, "#1047", nullptr, 0},
 };
 
 } // namespace

@@ -3,7 +3,12 @@
 // top-level window and Alt+F4 on a frame with a system menu become the
 // system command Close, and moves and resizes
 // done by others (the window manager, the notebook) reach the table.
-#include "internal.h"
+#include "bridge.h"
+
+#include "geometry.h"
+#include "queue.h"
+#include "realise.h"
+#include "toplevel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,10 +16,11 @@
 namespace pm {
 namespace {
 
-// Controls that use Enter and Escape themselves; what they leave goes on to
-// their parent widget, and from there into a message.
-bool usesKeysItself(const Window& w) {
-    return w.className == WC_NOTEBOOK || w.className == WC_MLE || w.className == WC_BUTTON;
+// Each control says which of the keys it uses itself; what it leaves goes
+// on to its parent widget, and from there into a message.
+bool usesKeyItself(const Window& w, USHORT vkey) {
+    const ULONG code = LONGFROMMR(sendMsg(w.hwnd, WM_QUERYDLGCODE));
+    return (code & (vkey == VK_ESC ? DLGC_WANTESCAPE : DLGC_WANTENTER)) != 0;
 }
 
 USHORT virtualKey(int key) {
@@ -59,7 +65,7 @@ class Bridge : public QObject {
         if (!vkey)
             return false;
         Window* w = windowOfWidget(qobject_cast<QWidget*>(object));
-        if (!w || usesKeysItself(*w))
+        if (!w || usesKeyItself(*w, vkey) || !(w = windowOfWidget(qobject_cast<QWidget*>(object))))
             return false;
         USHORT flags = KC_VIRTUALKEY | KC_CHAR;
         if (key->modifiers() & Qt::ShiftModifier)
@@ -83,7 +89,7 @@ class Bridge : public QObject {
     static bool onCloseAccelerator(QObject* object) {
         auto* widget = qobject_cast<QWidget*>(object);
         Window* frame = widget ? windowOfWidget(widget->window()) : nullptr;
-        if (!frame || frame->className != WC_FRAME || !(frame->frameFlags & FCF_SYSMENU))
+        if (!frame || frame->className != WC_FRAME || !(frameFlagsOf(*frame) & FCF_SYSMENU))
             return false;
         WinPostMsg(frame->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE),
                    MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));

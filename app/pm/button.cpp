@@ -1,18 +1,17 @@
-// The push button (WC_BUTTON): a click reaches the owner as WM_COMMAND.
-#include "internal.h"
+// The push button (WC_BUTTON): a click reaches the owner as WM_COMMAND. It
+// uses Enter and Escape itself.
+#include "controls.h"
+#include "cp437.h"
+#include "queue.h"
+#include "realise.h"
 
 #include <QPushButton>
 
 namespace pm {
 namespace {
 
-struct ButtonState : ControlState {
-    QPushButton* button = nullptr;
-};
-
 QPushButton* buttonOf(Window& w) {
-    auto* s = static_cast<ButtonState*>(w.state.get());
-    return s ? s->button : nullptr;
+    return static_cast<QPushButton*>(static_cast<QWidget*>(w.widget));
 }
 
 void onClicked(HWND hwnd) {
@@ -22,20 +21,15 @@ void onClicked(HWND hwnd) {
                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
 }
 
-MRESULT onCreate(Window& w) {
-    auto state = std::make_unique<ButtonState>();
-    state->button = static_cast<QPushButton*>(static_cast<QWidget*>(w.widget));
-    w.state = std::move(state);
-    QPushButton* button = buttonOf(w);
-    button->setText(fromCp437(w.text));
-    button->setDefault((w.style & BS_DEFAULT) != 0);
-    const HWND hwnd = w.hwnd;
-    QObject::connect(button, &QPushButton::clicked, button, [hwnd] { onClicked(hwnd); });
-    applyPresParams(w);
-    return nullptr;
-}
-
-} // namespace
+struct ButtonState : ControlState {
+    void realised(Window& w) override {
+        QPushButton* button = buttonOf(w);
+        button->setText(fromCp437(w.text));
+        button->setDefault((w.style & BS_DEFAULT) != 0);
+        const HWND hwnd = w.hwnd;
+        QObject::connect(button, &QPushButton::clicked, button, [hwnd] { onClicked(hwnd); });
+    }
+};
 
 QWidget* createButtonWidget(Window&, QWidget* parent) {
     return new QPushButton(parent);
@@ -45,20 +39,25 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = findWindow(hwnd);
     if (!w)
         return nullptr;
-    if (msg != WM_CREATE && !w->state)
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_CREATE:
-        return onCreate(*w);
-    case WM_SETWINDOWPARAMS:
-        buttonOf(*w)->setText(fromCp437(w->text));
-        return MRFROMLONG(TRUE);
-    case WM_PRESPARAMCHANGED:
-        applyPresParams(*w);
+        w->state = std::make_unique<ButtonState>();
         return nullptr;
+    case WM_SETWINDOWPARAMS:
+        if (w->widget)
+            buttonOf(*w)->setText(fromCp437(w->text));
+        return MRFROMLONG(TRUE);
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+}
+
+} // namespace
+
+void registerButtonClass() {
+    registerClass(WC_BUTTON, buttonProc, 0, createButtonWidget);
 }
 
 } // namespace pm

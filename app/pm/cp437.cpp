@@ -1,6 +1,8 @@
 // Code page 437, the single-byte code page of the program's texts. Qt has no
 // codec for it, so the table is ours: bytes 0x00-0x7F are ASCII.
-#include "internal.h"
+#include "cp437.h"
+
+#include <QList>
 
 #include <array>
 

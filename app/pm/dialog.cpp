@@ -3,7 +3,13 @@
 // created in template order, each below the one before. Positions and sizes
 // in the template are dialog units: a quarter of the default dialog font's
 // average character width across, an eighth of its height up.
-#include "internal.h"
+#include "controls.h"
+#include "geometry.h"
+#include "presparam.h"
+#include "queue.h"
+#include "realise.h"
+#include "toplevel.h"
+#include "window.h"
 
 #include <QLabel>
 
@@ -91,7 +97,8 @@ Window* labelOf(const Window& dialog, const Window& field) {
     return best;
 }
 
-// A screen reader names each entry field after its label.
+// A screen reader names each entry field after its label; both need their
+// widgets for that.
 void labelFields(const Window& dialog) {
     for (HWND child : dialog.children) {
         Window* field = findWindow(child);
@@ -103,7 +110,19 @@ void labelFields(const Window& dialog) {
     }
 }
 
+// The frame's state, with what makes it a dialog.
+void becomeDialog(Window& w) {
+    auto dialog = std::make_unique<DialogState>();
+    if (const FrameState* frame = stateOf<FrameState>(w))
+        static_cast<FrameState&>(*dialog) = *frame;
+    w.state = std::move(dialog);
+}
+
 } // namespace
+
+void DialogState::childrenRealised(Window& w) {
+    labelFields(w);
+}
 
 // Truncating toward zero, as integer arithmetic does.
 LONG dialogUnitsToPixelsX(LONG units) {
@@ -120,7 +139,6 @@ using namespace pm;
 
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG dlgId,
                 PVOID createParams) {
-    ensureApplication();
     const RESOURCE* res = PmFindResource(resources, RT_DIALOG, dlgId);
     if (!res || !res->data || !dlgProc)
         return NULLHANDLE;
@@ -139,12 +157,11 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG
     Window* w = findWindow(dialog);
     if (!w)
         return NULLHANDLE;
-    w->isDialog = true;
+    becomeDialog(*w);
     for (ULONG i = 1; i < tpl.itemCount; ++i)
         createItem(dialog, tpl.items[i]);
     if (!(w = findWindow(dialog)))
         return NULLHANDLE;
-    labelFields(*w);
     w->proc = dlgProc;
     HWND focus = NULLHANDLE;
     if (tpl.focusItem > 0 && tpl.focusItem < tpl.itemCount)
@@ -156,9 +173,8 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG
     if (frameItem.style & WS_VISIBLE)
         showWindow(*w, true);
     if (!focusTaken && focus) {
-        Window* f = findWindow(focus);
-        if (f && f->widget)
-            f->widget->setFocus();
+        if (QWidget* widget = realisedWidget(focus))
+            widget->setFocus();
     }
     return findWindow(dialog) ? dialog : NULLHANDLE;
 }
@@ -182,11 +198,11 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-BOOL WinDismissDlg(HWND hwnd, ULONG result) {
+// Nothing reads a dialog's result: a modeless dialog is only hidden.
+BOOL WinDismissDlg(HWND hwnd, ULONG) {
     Window* w = findWindow(hwnd);
-    if (!w || !w->isDialog)
+    if (!w || !stateOf<DialogState>(*w))
         return FALSE;
-    w->dismissResult = result;
     showWindow(*w, false);
     return TRUE;
 }

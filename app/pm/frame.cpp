@@ -1,30 +1,25 @@
 // The frame window class (WC_FRAME) and standard windows. A frame without a
 // parent window of ours is a real top-level window; the window manager draws
 // its title bar, system menu and buttons as the creation flags ask. The
-// frame's PM height includes its title bar, so the toolkit window, which is
-// the client area, is that much lower.
-#include "internal.h"
+// frame's height includes its title bar, so the toolkit window, which is the
+// client area, is that much lower.
+#include "controls.h"
+#include "cp437.h"
+#include "geometry.h"
+#include "presparam.h"
+#include "queue.h"
+#include "realise.h"
+#include "resources.h"
+#include "toplevel.h"
+#include "window.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
-
-#ifdef PM_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-#endif
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace pm {
 namespace {
-
-constexpr int kTitleBarHeight = 18;
 
 class FrameWidget : public QWidget {
   public:
@@ -63,25 +58,6 @@ class FrameWidget : public QWidget {
     }
 };
 
-// Windows of registered classes: the frame erases the client area in the
-// window colour when the client answers WM_ERASEBACKGROUND with TRUE.
-class PlainWidget : public QWidget {
-  public:
-    explicit PlainWidget(QWidget* parent) : QWidget(parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        const HWND hwnd = hwndOfWidget(this);
-        if (!hwnd)
-            return;
-        if (LONGFROMMR(sendMsg(hwnd, WM_ERASEBACKGROUND))) {
-            QPainter p(this);
-            p.fillRect(rect(), Qt::white);
-        }
-        sendMsg(hwnd, WM_PAINT);
-    }
-};
-
 Qt::WindowFlags topLevelFlags(ULONG frameFlags) {
     if (!(frameFlags & FCF_TITLEBAR))
         return Qt::Tool | Qt::FramelessWindowHint;
@@ -95,30 +71,26 @@ Qt::WindowFlags topLevelFlags(ULONG frameFlags) {
     return flags;
 }
 
-void setUpTopLevel(Window& w, const FRAMECDATA* data) {
+QWidget* createFrameWidget(Window&, QWidget* parent) {
+    return new FrameWidget(parent);
+}
+
+MRESULT onCreate(Window& w, const FRAMECDATA* data) {
+    auto state = std::make_unique<FrameState>();
     if (data) {
-        w.frameFlags = data->flCreateFlags;
-        w.titleBarHeight = (w.frameFlags & FCF_TITLEBAR) ? kTitleBarHeight : 0;
+        state->frameFlags = data->flCreateFlags;
+        state->titleBarHeight = (data->flCreateFlags & FCF_TITLEBAR) ? kTitleBarHeight : 0;
+        state->iconModule = data->hmodResources;
+        state->iconId = data->idResources;
     }
-    QWidget* widget = w.widget;
-    if (!widget || !widget->isWindow())
-        return;
-    widget->setWindowFlags(topLevelFlags(w.frameFlags));
-    const QString title = fromCp437(w.text);
-    widget->setWindowTitle(title);
-    widget->setAccessibleName(title);
-    if (data && (w.frameFlags & FCF_ICON)) {
-        QImage icon;
-        if (loadPointer(data->hmodResources, data->idResources, icon))
-            widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    }
-    placeWidget(w);
+    w.state = std::move(state);
+    return nullptr;
 }
 
 void layOutClient(Window& frame) {
     Window* client = findWindow(WinWindowFromID(frame.hwnd, FID_CLIENT));
     if (client)
-        setWindowRect(*client, 0, 0, frame.cx, frame.cy - frame.titleBarHeight,
+        setWindowRect(*client, 0, 0, frame.cx, frame.cy - titleBarHeight(frame),
                       SWP_MOVE | SWP_SIZE);
 }
 
@@ -130,10 +102,8 @@ MRESULT onSysCommand(Window& w, USHORT command) {
         return nullptr;
     }
     case SC_MINIMIZE:
-        if (w.widget && w.widget->isWindow()) {
-            prepareToShowTopLevel(w);
-            w.widget->showMinimized();
-        }
+        if (isTopLevel(w))
+            WinSetWindowPos(w.hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
         return nullptr;
     default:
         return nullptr;
@@ -150,74 +120,23 @@ MRESULT onSetText(Window& w) {
     return MRFROMLONG(TRUE);
 }
 
-#ifdef PM_HAVE_XCB
-xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-xcb_intern_atom_cookie_t askAtom(xcb_connection_t* connection, const char* name) {
-    return xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-}
-
-// A hidden window keeps its states, so a second showing finds the skip
-// state already there.
-bool hasState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state,
-              xcb_atom_t wanted) {
-    const auto cookie = xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    bool found = false;
-    if (reply && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    std::free(reply);
-    return found;
-}
-
-// The window manager reads a window's states when it is mapped: a window
-// that is to have no entry in the task bar carries the skip state.
-void skipTaskBar(QWidget& widget) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    const auto stateCookie = askAtom(connection, "_NET_WM_STATE");
-    const auto skipCookie = askAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t state = atomOf(connection, stateCookie);
-    const xcb_atom_t skip = atomOf(connection, skipCookie);
-    const auto window = static_cast<xcb_window_t>(widget.winId());
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE ||
-        hasState(connection, window, state, skip))
-        return;
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 1,
-                        &skip);
-    xcb_flush(connection);
-}
-#endif
-
 } // namespace
 
-void prepareToShowTopLevel(Window& w) {
-    if (!w.widget || !w.widget->isWindow() || w.widget->isVisible() ||
-        (w.frameFlags & FCF_TASKLIST))
+// A top-level frame's widget takes the window flags, the title and the icon.
+void FrameState::realised(Window& w) {
+    QWidget* widget = w.widget;
+    if (!widget->isWindow())
         return;
-#ifdef PM_HAVE_XCB
-    skipTaskBar(*w.widget);
-#endif
-}
-
-QWidget* createFrameWidget(Window&, QWidget* parent) {
-    return new FrameWidget(parent);
-}
-
-QWidget* createPlainWidget(Window&, QWidget* parent) {
-    return new PlainWidget(parent);
+    widget->setWindowFlags(topLevelFlags(frameFlags));
+    const QString title = fromCp437(w.text);
+    widget->setWindowTitle(title);
+    widget->setAccessibleName(title);
+    if (frameFlags & FCF_ICON) {
+        QImage icon;
+        if (loadPointer(iconModule, iconId, icon))
+            widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    }
+    placeWidget(w);
 }
 
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -226,8 +145,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     switch (msg) {
     case WM_CREATE:
-        setUpTopLevel(*w, static_cast<const FRAMECDATA*>(mp1));
-        return nullptr;
+        return onCreate(*w, static_cast<const FRAMECDATA*>(mp1));
     case WM_SIZE:
         layOutClient(*w);
         return nullptr;
@@ -236,17 +154,21 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT))
             return sendMsg(client, WM_CLOSE, mp1, mp2);
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        break;
     case WM_SETWINDOWPARAMS:
         return onSetText(*w);
     case WM_PRESPARAMCHANGED:
-        applyPresParams(*w);
         if (w->widget)
             w->widget->update();
-        return nullptr;
+        break;
     default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        break;
     }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void registerFrameClass() {
+    registerClass(WC_FRAME, frameProc, 0, createFrameWidget);
 }
 
 } // namespace pm
@@ -255,7 +177,6 @@ using namespace pm;
 
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass,
                         PCSZ title, ULONG clientStyle, HMODULE resources, ULONG id, HWND* client) {
-    ensureApplication();
     if (client)
         *client = NULLHANDLE;
     const ULONG flags = createFlags ? *createFlags : 0;
@@ -263,11 +184,10 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
                     static_cast<USHORT>(id)};
     LONG x = 0, y = 0, cx = 0, cy = 0;
     if (flags & FCF_SHELLPOSITION) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        x = screen.width() / 10;
-        y = screen.height() / 10;
-        cx = screen.width() * 6 / 10;
-        cy = screen.height() * 6 / 10;
+        x = screenWidth() / 10;
+        y = screenHeight() / 10;
+        cx = screenWidth() * 6 / 10;
+        cy = screenHeight() * 6 / 10;
     }
     const HWND frame = createWindow(parent, WC_FRAME, title, frameStyle & ~WS_VISIBLE, x, y, cx, cy,
                                     NULLHANDLE, HWND_TOP, 0, &data, {});
@@ -277,7 +197,7 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
     if (clientClass) {
         const HWND c =
             createWindow(frame, clientClass, nullptr, clientStyle, 0, 0, f->cx,
-                         f->cy - f->titleBarHeight, frame, HWND_BOTTOM, FID_CLIENT, nullptr, {});
+                         f->cy - titleBarHeight(*f), frame, HWND_BOTTOM, FID_CLIENT, nullptr, {});
         if (!c) {
             WinDestroyWindow(frame);
             return NULLHANDLE;

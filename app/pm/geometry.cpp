@@ -2,10 +2,14 @@
 // rectangle in pixels from the lower-left corner of its parent; the widget
 // follows it. Windows whose widget someone else places (notebook pages, or
 // a top-level moved by the window manager) report where the widget is.
-#include "internal.h"
+#include "geometry.h"
 
-#include <QApplication>
-#include <QScreen>
+#include "queue.h"
+#include "realise.h"
+#include "toplevel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -18,23 +22,6 @@ namespace {
 // painted after this long anyway.
 constexpr int kExposeTimeoutMs = 2000;
 
-QWidget* parentWidgetOf(const Window& w) {
-    Window* parent = findWindow(w.parent);
-    return parent ? static_cast<QWidget*>(parent->widget) : nullptr;
-}
-
-bool placedByUs(const Window& w) {
-    if (!w.widget)
-        return false;
-    if (isTopLevel(w))
-        return w.widget->isWindow();
-    return w.widget->parentWidget() == parentWidgetOf(w);
-}
-
-bool fixedSize(const Window& w) {
-    return !(w.style & FS_SIZEBORDER) && !(w.frameFlags & FCF_SIZEBORDER);
-}
-
 USHORT lowBits(LONG v) {
     return static_cast<USHORT>(v & 0xFFFF);
 }
@@ -44,7 +31,8 @@ void restack(Window& w, HWND insertBehind) {
     if (!parent || insertBehind == w.hwnd)
         return;
     removeChild(*parent, w.hwnd);
-    insertChild(*parent, w, insertBehind);
+    insertChild(*parent, w.hwnd, insertBehind);
+    stackWidget(w);
 }
 
 void activate(Window& w) {
@@ -64,36 +52,51 @@ void activate(Window& w) {
     top->widget->activateWindow();
 }
 
+void minimise(Window& w) {
+    QWidget* widget = realise(w);
+    if (!widget || !widget->isWindow())
+        return;
+    prepareToShowTopLevel(w);
+    widget->showMinimized();
+}
+
+void sendSizeAndMove(HWND hwnd, bool sized, bool moved, LONG oldCx, LONG oldCy, LONG cx, LONG cy) {
+    if (sized)
+        sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
+                MPFROM2SHORT(lowBits(cx), lowBits(cy)));
+    if (moved && findWindow(hwnd))
+        sendMsg(hwnd, WM_MOVE);
+}
+
+// The window system tells us when the window is on the screen (exposed);
+// until then the toolkit does not paint it. Waits for that without
+// dispatching any of the program's messages. The toolkit paints the window
+// as it handles the exposure; only a window that was exposed at once, or
+// never, is painted here. Either way it is painted once and flushed.
+void showAndPaint(QWidget* widget) {
+    widget->show();
+    QPointer<QWidget> guard(widget);
+    auto exposed = [&guard] {
+        return guard && guard->windowHandle() && guard->windowHandle()->isExposed();
+    };
+    bool paintedOnExposure = false;
+    if (!exposed()) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(kExposeTimeoutMs);
+        while (guard && !exposed() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+        paintedOnExposure = exposed();
+    }
+    if (!guard)
+        return;
+    if (!paintedOnExposure)
+        guard->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace
-
-int screenHeight() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 768;
-}
-
-void placeWidget(Window& w) {
-    if (!placedByUs(w) || w.parent == HWND_OBJECT)
-        return;
-    QWidget* widget = w.widget;
-    if (isTopLevel(w)) {
-        const int height = std::max(0, int(w.cy) - w.titleBarHeight);
-        if (fixedSize(w))
-            widget->setFixedSize(int(w.cx), height);
-        else
-            widget->resize(int(w.cx), height);
-        widget->move(int(w.x), screenHeight() - int(w.y) - int(w.cy));
-        return;
-    }
-    const int parentHeight = parentWidgetOf(w)->height();
-    widget->setGeometry(int(w.x), parentHeight - int(w.y) - int(w.cy), int(w.cx), int(w.cy));
-}
-
-void layOutChildren(Window& w) {
-    for (HWND child : w.children) {
-        if (Window* c = findWindow(child))
-            placeWidget(*c);
-    }
-}
 
 void syncFromWidget(Window& w) {
     QWidget* widget = w.widget;
@@ -102,11 +105,12 @@ void syncFromWidget(Window& w) {
     LONG x = 0, y = 0, cx = 0, cy = 0;
     if (isTopLevel(w)) {
         cx = widget->width();
-        cy = widget->height() + w.titleBarHeight;
+        cy = widget->height() + titleBarHeight(w);
         x = widget->x();
         y = screenHeight() - widget->y() - cy;
     } else {
-        QWidget* parent = parentWidgetOf(w);
+        Window* parentWindow = findWindow(w.parent);
+        QWidget* parent = parentWindow ? static_cast<QWidget*>(parentWindow->widget) : nullptr;
         if (!parent)
             return;
         QPoint pos = widget->pos();
@@ -124,14 +128,9 @@ void syncFromWidget(Window& w) {
     w.y = y;
     w.cx = cx;
     w.cy = cy;
-    const HWND hwnd = w.hwnd;
-    if (sized) {
+    if (sized)
         layOutChildren(w);
-        sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
-                MPFROM2SHORT(lowBits(cx), lowBits(cy)));
-    }
-    if (moved && findWindow(hwnd))
-        sendMsg(hwnd, WM_MOVE);
+    sendSizeAndMove(w.hwnd, sized, moved, oldCx, oldCy, cx, cy);
 }
 
 bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
@@ -150,13 +149,9 @@ bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     }
     if (moved || sized)
         placeWidget(w);
-    if (sized) {
+    if (sized)
         layOutChildren(w);
-        sendMsg(hwnd, WM_SIZE, MPFROM2SHORT(lowBits(oldCx), lowBits(oldCy)),
-                MPFROM2SHORT(lowBits(cx), lowBits(cy)));
-    }
-    if (moved && findWindow(hwnd))
-        sendMsg(hwnd, WM_MOVE);
+    sendSizeAndMove(hwnd, sized, moved, oldCx, oldCy, cx, cy);
     return findWindow(hwnd) != nullptr;
 }
 
@@ -167,38 +162,18 @@ void showWindow(Window& w, bool show) {
     else
         w.style &= ~WS_VISIBLE;
     const HWND hwnd = w.hwnd;
-    if (QWidget* widget = w.widget) {
-        if (show && isTopLevel(w) && w.parent == HWND_DESKTOP) {
-            prepareToShowTopLevel(w);
+    if (show && onScreen(w))
+        realiseTree(w);
+    Window* self = findWindow(hwnd);
+    if (QWidget* widget = self ? static_cast<QWidget*>(self->widget) : nullptr) {
+        if (show && self->parent == HWND_DESKTOP) {
+            prepareToShowTopLevel(*self);
             showAndPaint(widget);
-        } else if (w.parent != HWND_OBJECT)
+        } else if (self->parent != HWND_OBJECT)
             widget->setVisible(show);
     }
     if (was != show && findWindow(hwnd))
         sendMsg(hwnd, WM_SHOW, MPFROMLONG(show ? TRUE : FALSE));
-}
-
-// The window system tells us when the window is on the screen (exposed);
-// until then the toolkit does not paint it. Waits for that without
-// dispatching any of the program's messages, then paints and flushes once.
-void showAndPaint(QWidget* widget) {
-    widget->show();
-    QPointer<QWidget> guard(widget);
-    auto exposed = [&guard] {
-        return guard && guard->windowHandle() && guard->windowHandle()->isExposed();
-    };
-    if (!exposed()) {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        deadline.start(kExposeTimeoutMs);
-        while (guard && !exposed() && deadline.isActive())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                            QEventLoop::WaitForMoreEvents);
-    }
-    if (!guard)
-        return;
-    guard->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace pm
@@ -207,7 +182,7 @@ using namespace pm;
 
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     Window* w = findWindow(hwnd);
-    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+    if (!w || isPseudoWindow(hwnd))
         return FALSE;
     if (!setWindowRect(*w, x, y, cx, cy, fl) || !(w = findWindow(hwnd)))
         return FALSE;
@@ -217,10 +192,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         showWindow(*w, false);
     if ((w = findWindow(hwnd)) && (fl & SWP_SHOW))
         showWindow(*w, true);
-    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && w->widget && w->widget->isWindow()) {
-        prepareToShowTopLevel(*w);
-        w->widget->showMinimized();
-    }
+    if ((w = findWindow(hwnd)) && (fl & SWP_MINIMIZE) && isTopLevel(*w))
+        minimise(*w);
     if ((w = findWindow(hwnd)) && (fl & SWP_ACTIVATE))
         activate(*w);
     return findWindow(hwnd) ? TRUE : FALSE;
@@ -232,8 +205,7 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP swp) {
         return FALSE;
     *swp = SWP{};
     if (hwnd == HWND_DESKTOP) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        swp->cx = screen ? screen->geometry().width() : 1024;
+        swp->cx = screenWidth();
         swp->cy = screenHeight();
     } else {
         swp->x = w->x;
@@ -269,7 +241,7 @@ BOOL WinSetMultWindowPos(HAB, PSWP swps, ULONG count) {
 
 BOOL WinShowWindow(HWND hwnd, BOOL show) {
     Window* w = findWindow(hwnd);
-    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+    if (!w || isPseudoWindow(hwnd))
         return FALSE;
     showWindow(*w, show != FALSE);
     return TRUE;

@@ -1,5 +1,6 @@
 // Presentation spaces, kept only as far as measuring a window's font goes.
-#include "internal.h"
+#include "cp437.h"
+#include "presparam.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

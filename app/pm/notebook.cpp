@@ -1,9 +1,18 @@
 // The notebook control (WC_NOTEBOOK). The drawing and the input are the
 // NotebookView's; this window procedure turns the BKM_ messages into calls
-// on it. Page windows are windows of ours whose widgets the view holds and
-// places in its page area.
-#include "internal.h"
+// on it. The view keeps the book (pages, tabs, status lines), so the
+// notebook's widget is made with the window. Page windows are windows of
+// ours: the view makes the widget of a page, with its items, only when the
+// page first comes on top of the shown notebook. Until then the page's
+// record answers; the notebook keeps it where the page area is while the
+// page is on top, and hidden while it is not.
+#include "controls.h"
+#include "cp437.h"
+#include "geometry.h"
 #include "notebook/notebook_view.h"
+#include "presparam.h"
+#include "queue.h"
+#include "realise.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,15 +21,15 @@ namespace pm {
 namespace {
 
 struct NotebookState : ControlState {
-    NotebookView* view = nullptr;
     // The view draws major tabs only; the pages inserted with BKA_MINOR are
     // kept here for the page count.
     QList<quint32> minorPages;
+    bool realisesChildren() const override { return true; }
+    void realised(Window& w) override;
 };
 
 NotebookView* viewOf(Window& w) {
-    auto* s = static_cast<NotebookState*>(w.state.get());
-    return s ? s->view : nullptr;
+    return static_cast<NotebookView*>(static_cast<QWidget*>(w.widget));
 }
 
 NotebookView::Order orderOf(USHORT order) {
@@ -45,20 +54,70 @@ void notifyPageSelected(HWND hwnd, quint32 previous, quint32 current) {
             &notify);
 }
 
-MRESULT onCreate(Window& w) {
-    auto state = std::make_unique<NotebookState>();
-    state->view = static_cast<NotebookView*>(static_cast<QWidget*>(w.widget));
-    w.state = std::move(state);
+// A page window on top stands in the page area and is visible; the others
+// are hidden. Their widgets, where made, follow the view by themselves.
+void placePages(Window& book) {
+    NotebookView* view = viewOf(book);
+    const QRect area = view->pageRect();
+    for (quint32 page : view->pageIds()) {
+        Window* p = findWindow(view->pageWindow(page));
+        if (!p)
+            continue;
+        const bool top = page == view->topPage();
+        if (!p->widget) {
+            if (top)
+                p->style |= WS_VISIBLE;
+            else
+                p->style &= ~WS_VISIBLE;
+        }
+        if (top && p->parent == book.hwnd && !area.isEmpty())
+            setWindowRect(*p, area.x(), LONG(book.cy) - area.y() - area.height(), area.width(),
+                          area.height(), SWP_MOVE | SWP_SIZE);
+    }
+}
+
+void hidePageWindow(HWND hwnd) {
+    Window* p = findWindow(hwnd);
+    if (p && !p->widget)
+        p->style &= ~WS_VISIBLE;
+}
+
+// The view asks for the widget of the page it turns to: the page window is
+// realised with its visible items, under the view.
+QWidget* realisePage(NotebookView* view, HWND hwnd) {
+    Window* page = findWindow(hwnd);
+    if (!page)
+        return nullptr;
+    QWidget* widget = realiseTree(*page);
+    if (widget && widget->parentWidget() != view)
+        holdLook(widget);
+    return widget;
+}
+
+void NotebookState::realised(Window& w) {
     const HWND hwnd = w.hwnd;
     NotebookView* view = viewOf(w);
-    QObject::connect(
-        view, &NotebookView::pageSelected, view,
-        [hwnd](quint32 previous, quint32 current) { notifyPageSelected(hwnd, previous, current); });
-    applyPresParams(w);
+    view->setPageFactory([view](quint32 page) { return realisePage(view, page); });
+    QObject::connect(view, &NotebookView::pageSelected, view,
+                     [hwnd](quint32 previous, quint32 current) {
+                         if (Window* book = findWindow(hwnd))
+                             placePages(*book);
+                         notifyPageSelected(hwnd, previous, current);
+                     });
+}
+
+QWidget* createNotebookWidget(Window&, QWidget* parent) {
+    return new NotebookView(parent);
+}
+
+// The view holds the book, so the widget is needed from the start.
+MRESULT onCreate(Window& w) {
+    w.state = std::make_unique<NotebookState>();
+    realise(w);
     return nullptr;
 }
 
-NotebookState& stateOf(Window& w) {
+NotebookState& bookOf(Window& w) {
     return *static_cast<NotebookState*>(w.state.get());
 }
 
@@ -68,15 +127,17 @@ MRESULT onInsertPage(Window& w, MPARAM mp1, MPARAM mp2) {
     const quint32 id = viewOf(w)->insertPage(
         orderOf(order), LONGFROMMP(mp1), (style & BKA_MAJOR) != 0, (style & BKA_STATUSTEXTON) != 0);
     if (id && (style & BKA_MINOR) && !(style & BKA_MAJOR))
-        stateOf(w).minorPages.append(id);
+        bookOf(w).minorPages.append(id);
     return MRFROMLONG(id);
 }
 
 MRESULT onDeletePage(Window& w, MPARAM mp1) {
     const quint32 page = LONGFROMMP(mp1);
+    const HWND pageWindow = viewOf(w)->pageWindow(page);
     if (!viewOf(w)->deletePage(page))
         return MRFROMLONG(FALSE);
-    stateOf(w).minorPages.removeAll(page);
+    hidePageWindow(pageWindow);
+    bookOf(w).minorPages.removeAll(page);
     return MRFROMLONG(TRUE);
 }
 
@@ -94,7 +155,7 @@ MRESULT onQueryPageCount(Window& w, MPARAM mp1, MPARAM mp2) {
         if (end == BKA_MAJOR)
             return view->isMajor(page);
         if (end == BKA_MINOR)
-            return stateOf(w).minorPages.contains(page);
+            return bookOf(w).minorPages.contains(page);
         return false;
     };
     qsizetype to = from + 1;
@@ -103,22 +164,31 @@ MRESULT onQueryPageCount(Window& w, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(static_cast<ULONG>(std::min(to, ids.size()) - from));
 }
 
+// A page window made elsewhere keeps its font and colours under the view.
 MRESULT onSetPageWindow(Window& w, MPARAM mp1, MPARAM mp2) {
     NotebookView* view = viewOf(w);
     const ULONG page = LONGFROMMP(mp1);
     Window* pageWindow = findWindow(HWNDFROMMP(mp2));
     if (!view->pageIds().contains(page))
         return MRFROMLONG(FALSE);
-    if (pageWindow && pageWindow->widget && pageWindow->widget->parentWidget() != view)
-        holdPresParams(pageWindow->widget);
-    view->setPageWidget(page, pageWindow ? static_cast<QWidget*>(pageWindow->widget) : nullptr);
-    if (pageWindow)
+    const HWND previous = view->pageWindow(page);
+    QWidget* widget = pageWindow ? static_cast<QWidget*>(pageWindow->widget) : nullptr;
+    if (widget && widget->parentWidget() != view)
+        holdLook(widget);
+    view->setPageWidget(page, widget);
+    view->setPageWindow(page, pageWindow ? pageWindow->hwnd : NULLHANDLE);
+    if (previous && previous != view->pageWindow(page))
+        hidePageWindow(previous);
+    if (pageWindow && pageWindow->widget)
         syncFromWidget(*pageWindow);
+    if (Window* book = findWindow(w.hwnd))
+        placePages(*book);
     return MRFROMLONG(TRUE);
 }
 
 MRESULT onQueryPageWindow(Window& w, MPARAM mp1) {
-    return MRFROMLONG(hwndOfWidget(viewOf(w)->pageWidget(LONGFROMMP(mp1))));
+    const HWND page = viewOf(w)->pageWindow(LONGFROMMP(mp1));
+    return MRFROMLONG(findWindow(page) ? page : NULLHANDLE);
 }
 
 MRESULT copyText(const QString& text, MPARAM mp2) {
@@ -202,6 +272,7 @@ MRESULT onSetDimensions(Window& w, MPARAM mp1, MPARAM mp2) {
     if (SHORT1FROMMP(mp2) != BKA_MAJORTAB)
         return MRFROMLONG(FALSE);
     viewOf(w)->setMajorTabSize(QSize(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)));
+    placePages(w);
     return MRFROMLONG(TRUE);
 }
 
@@ -212,30 +283,24 @@ MRESULT onQueryDimensions(Window& w, MPARAM mp2) {
     return MRFROM2SHORT(static_cast<USHORT>(size.width()), static_cast<USHORT>(size.height()));
 }
 
-MRESULT onPresParamChanged(Window& w) {
-    applyPresParams(w);
-    viewOf(w)->update();
-    return nullptr;
-}
-
-} // namespace
-
-QWidget* createNotebookWidget(Window&, QWidget* parent) {
-    return new NotebookView(parent);
-}
-
 MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = findWindow(hwnd);
     if (!w)
         return nullptr;
-    if (msg != WM_CREATE && !w->state)
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    NotebookView* view = viewOf(*w);
-    switch (msg) {
-    case WM_CREATE:
+    if (msg == WM_CREATE)
         return onCreate(*w);
+    NotebookView* view = viewOf(*w);
+    if (!view)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_SIZE:
+        placePages(*w);
+        break;
     case WM_PRESPARAMCHANGED:
-        return onPresParamChanged(*w);
+        view->update();
+        break;
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE);
     case BKM_INSERTPAGE:
         return onInsertPage(*w, mp1, mp2);
     case BKM_DELETEPAGE:
@@ -269,8 +334,15 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_SETNOTEBOOKCOLORS:
         return onSetColours(*w, mp1, mp2);
     default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        break;
     }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace
+
+void registerNotebookClass() {
+    registerClass(WC_NOTEBOOK, notebookProc, 0, createNotebookWidget);
 }
 
 } // namespace pm

@@ -1,6 +1,6 @@
 // System pointers. Setting one shows it at once, through the toolkit's
 // override cursor, even while no message is being dispatched.
-#include "internal.h"
+#include "pm.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -42,7 +42,8 @@ HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL) {
 BOOL WinSetPointer(HWND desktop, HPOINTER pointer) {
     if (desktop != HWND_DESKTOP || !isSystemPointer(pointer))
         return FALSE;
-    ensureApplication();
+    if (!QGuiApplication::instance())
+        return FALSE;
     current = pointer;
     // The arrow is every window's own pointer, so it simply ends the override.
     while (QGuiApplication::overrideCursor())

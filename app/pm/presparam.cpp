@@ -1,7 +1,9 @@
-// Presentation parameters: fonts in the "size.Face" form and colours, either
-// as indices or as RGB values. A window without a value of its own takes its
-// parent's; a change reaches every descendant that lacks its own value.
-#include "internal.h"
+// Presentation parameters of the records: fonts in the "size.Face" form and
+// colours, either as indices or as RGB values. A window without a value of
+// its own takes its parent's.
+#include "presparam.h"
+
+#include "cp437.h"
 
 #include <QApplication>
 #include <QColor>
@@ -38,6 +40,8 @@ int pixelsFromPoints(double points) {
     return qBound(1, qRound(qMin(points, 1000.0) * 96.0 / 72.0), 1000);
 }
 
+} // namespace
+
 // The colour parameter pairs: an RGB value and an index for the same thing.
 ULONG partnerOf(ULONG id) {
     switch (id) {
@@ -54,21 +58,11 @@ ULONG partnerOf(ULONG id) {
     }
 }
 
-bool hasOwn(const Window& w, ULONG id) {
+bool hasOwnPresParam(const Window& w, ULONG id) {
     return w.presParams.count(id) || w.presParams.count(partnerOf(id));
 }
 
-void notifyDescendants(const Window& w, ULONG id) {
-    const std::vector<HWND> children = w.children;
-    for (HWND child : children) {
-        Window* c = findWindow(child);
-        if (!c || hasOwn(*c, id))
-            continue;
-        sendMsg(child, WM_PRESPARAMCHANGED, MPFROMLONG(id));
-        if ((c = findWindow(child)))
-            notifyDescendants(*c, id);
-    }
-}
+namespace {
 
 LONG longOf(const std::vector<uint8_t>& v) {
     LONG value = 0;
@@ -285,49 +279,6 @@ QPalette presParamPalette(HWND hwnd) {
     return it->second;
 }
 
-namespace {
-
-// The widget is where the toolkit passes its parent's font and colours down
-// to: under the widget of the window's parent.
-bool underParentWidget(const Window& w) {
-    const Window* parent = findWindow(w.parent);
-    return parent && parent->widget && w.widget->parentWidget() == parent->widget;
-}
-
-} // namespace
-
-// Setting a font or palette makes the toolkit resolve it again for the
-// widget and all its children, so a value the widget already has is left
-// alone. A window without a value of its own may also keep what its parent
-// passes down: it hears of every change there. One with its own value does
-// not, so it holds that value itself.
-void applyPresParams(Window& w, const QPalette& palette) {
-    QWidget* widget = w.widget;
-    if (!widget)
-        return;
-    const bool inherits = underParentWidget(w);
-    const QFont font = windowFont(w.hwnd);
-    const bool fontFromParent = inherits && !hasOwn(w, PP_FONTNAMESIZE);
-    if ((!fontFromParent && !widget->testAttribute(Qt::WA_SetFont)) || widget->font() != font)
-        widget->setFont(font);
-    const bool coloursFromParent =
-        inherits && !hasOwn(w, PP_FOREGROUNDCOLOR) && !hasOwn(w, PP_BACKGROUNDCOLOR);
-    if ((!coloursFromParent && !widget->testAttribute(Qt::WA_SetPalette)) ||
-        widget->palette() != palette)
-        widget->setPalette(palette);
-}
-
-void holdPresParams(QWidget* widget) {
-    if (!widget->testAttribute(Qt::WA_SetFont))
-        widget->setFont(widget->font());
-    if (!widget->testAttribute(Qt::WA_SetPalette))
-        widget->setPalette(widget->palette());
-}
-
-void applyPresParams(Window& w) {
-    applyPresParams(w, presParamPalette(w.hwnd));
-}
-
 void forgetFonts() {
     fontCache().clear();
     dialogMeasures().reset();
@@ -337,21 +288,6 @@ void forgetFonts() {
 } // namespace pm
 
 using namespace pm;
-
-BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cb, PVOID value) {
-    Window* w = findWindow(hwnd);
-    if (!w || (cb && !value) || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
-        return FALSE;
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    w->presParams[id].assign(bytes, bytes + cb);
-    // The newer of an RGB value and an index for the same colour holds.
-    if (partnerOf(id) != id)
-        w->presParams.erase(partnerOf(id));
-    sendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id));
-    if ((w = findWindow(hwnd)))
-        notifyDescendants(*w, id);
-    return TRUE;
-}
 
 ULONG WinQueryPresParam(HWND hwnd, ULONG id, ULONG id2, ULONG* foundId, ULONG cb, PVOID value,
                         ULONG options) {

@@ -2,7 +2,7 @@
 // by type and id. Bitmap and pointer files are decoded into images here;
 // a resource that cannot be decoded gives one line on standard error and an
 // empty image.
-#include "internal.h"
+#include "resources.h"
 
 #include <QImage>
 

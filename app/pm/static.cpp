@@ -1,24 +1,19 @@
 // The static control (WC_STATIC): a text laid out by its DT_ flags, or a
 // bitmap resource named by its text ("#1047").
-#include "internal.h"
+#include "controls.h"
+#include "cp437.h"
+#include "presparam.h"
+#include "queue.h"
+#include "realise.h"
+#include "resources.h"
 
-#include <QImage>
 #include <QLabel>
-#include <QPalette>
 #include <QPixmap>
 
 #include <cstdlib>
 
 namespace pm {
 namespace {
-
-struct StaticState : ControlState {
-    QLabel* label = nullptr;
-};
-
-StaticState* stateOf(Window& w) {
-    return static_cast<StaticState*>(w.state.get());
-}
 
 ULONG kindOf(ULONG style) {
     return style & 0x7F;
@@ -39,6 +34,10 @@ Qt::Alignment alignmentOf(ULONG style) {
     else
         a |= Qt::AlignTop;
     return a;
+}
+
+QLabel* labelOf(Window& w) {
+    return static_cast<QLabel*>(static_cast<QWidget*>(w.widget));
 }
 
 // The text names the resource, "#1047". A bitmap stands at the lower-left
@@ -64,44 +63,41 @@ void showText(Window& w, QLabel* label) {
 }
 
 void refresh(Window& w) {
-    StaticState* s = stateOf(w);
-    if (!s)
+    if (!w.widget)
         return;
     if (kindOf(w.style) == SS_BITMAP || kindOf(w.style) == SS_ICON)
-        showImage(w, s->label);
+        showImage(w, labelOf(w));
     else
-        showText(w, s->label);
+        showText(w, labelOf(w));
+}
+
+// Without a background colour of its own or inherited, the control shows
+// its parent through.
+void fillBackground(Window& w) {
+    QColor background;
+    if (w.widget)
+        w.widget->setAutoFillBackground(windowBackground(w.hwnd, background));
 }
 
 // Static text is dark blue unless a foreground is given or inherited, as the
 // platform's default colours have it.
 const QColor kStaticText(0, 0, 128);
 
-void applyLook(Window& w) {
-    QPalette palette = presParamPalette(w.hwnd);
-    QColor colour;
-    if (!windowForeground(w.hwnd, colour))
-        palette.setColor(QPalette::WindowText, kStaticText);
-    applyPresParams(w, palette);
-    QColor background;
-    // Without a background colour of its own or inherited, the control
-    // shows its parent through.
-    w.widget->setAutoFillBackground(windowBackground(w.hwnd, background));
-}
-
-MRESULT onCreate(Window& w) {
-    auto state = std::make_unique<StaticState>();
-    state->label = static_cast<QLabel*>(static_cast<QWidget*>(w.widget));
-    state->label->setTextFormat(Qt::PlainText);
-    state->label->setMargin(0);
-    state->label->setIndent(0);
-    w.state = std::move(state);
-    applyLook(w);
-    refresh(w);
-    return nullptr;
-}
-
-} // namespace
+struct StaticState : ControlState {
+    void adjustPalette(const Window& w, QPalette& palette) const override {
+        QColor colour;
+        if (!windowForeground(w.hwnd, colour))
+            palette.setColor(QPalette::WindowText, kStaticText);
+    }
+    void realised(Window& w) override {
+        QLabel* label = labelOf(w);
+        label->setTextFormat(Qt::PlainText);
+        label->setMargin(0);
+        label->setIndent(0);
+        fillBackground(w);
+        refresh(w);
+    }
+};
 
 QWidget* createStaticWidget(Window&, QWidget* parent) {
     return new QLabel(parent);
@@ -113,16 +109,24 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     switch (msg) {
     case WM_CREATE:
-        return onCreate(*w);
+        w->state = std::make_unique<StaticState>();
+        return nullptr;
     case WM_SETWINDOWPARAMS:
         refresh(*w);
         return MRFROMLONG(TRUE);
     case WM_PRESPARAMCHANGED:
-        applyLook(*w);
-        return nullptr;
+        fillBackground(*w);
+        break;
     default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        break;
     }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace
+
+void registerStaticClass() {
+    registerClass(WC_STATIC, staticProc, 0, createStaticWidget);
 }
 
 } // namespace pm

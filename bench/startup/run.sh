@@ -1,10 +1,16 @@
 #!/bin/bash
 # Start-up benchmark: wall time from launch until the window is mapped and
-# painted, and peak memory, of quindle (33-component report) and of a bare
-# Qt window of the same size, side by side in one virtual X server. One probe
-# (shown_probe) starts, watches and closes every program alike.
+# painted, and peak memory, of quindle (33-component report) and of two
+# floors, a bare Qt window of the same size and the same window with one line
+# of text, side by side in one virtual X server. One probe (shown_probe)
+# starts, watches and closes every program alike. Then the first turn to
+# each page of quindle's notebook, which makes the page's widgets.
+#
+# Every program runs without a session bus (DBUS_SESSION_BUS_ADDRESS is
+# disabled:), as the tests run them: no program waits for or starts one.
 # Usage: bench/startup/run.sh BUILD-DIR [ROUNDS]
 set -eu
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 build=${1:-build/default}
 rounds=${2:-9}
 bin=$(cd "$build/bin" && pwd)
@@ -12,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../../tests/fixtures/app
 . "$here/../../scripts/lib/xvfb.sh"
 
-for tool in quindle bare_window shown_probe; do
+for tool in quindle bare_window shown_probe first_turn; do
     [ -x "$bin/$tool" ] || { echo "startup bench: $bin/$tool is missing" >&2; exit 1; }
 done
 
@@ -53,7 +59,9 @@ b_med=$(median "${b_times[@]}")
 q_med=$(median "${q_times[@]}")
 t_med=$(median "${t_times[@]}")
 awk -v qt="$q_med" -v bt="$b_med" -v tt="$t_med" -v qm="$q_mem" -v bm="$b_mem" 'BEGIN {
-    printf "start-up to shown (median): quindle %d ms, bare window %d ms, ratio %.2f (target <= 1.5)\n", qt, bt, qt / bt
-    printf "  for comparison, a bare window with one line of text: %d ms (ratio %.2f)\n", tt, qt / tt
-    printf "peak memory (max RSS):      quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.3)\n", qm, bm, qm / bm
+    printf "start-up to shown (median): quindle %d ms\n", qt
+    printf "  floor, a bare window:                    %d ms, ratio %.2f (target <= 1.6)\n", bt, qt / bt
+    printf "  floor, a bare window with a line of text: %d ms, ratio %.2f (target <= 1.25)\n", tt, qt / tt
+    printf "peak memory (max RSS): quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.2)\n", qm, bm, qm / bm
 }'
+(cd "$work" && "$bin/first_turn")

@@ -40,7 +40,7 @@ class Controls : public ::testing::Test {
         WinShowWindow(dlg, TRUE);
     }
     void TearDown() override { WinDestroyWindow(dlg); }
-    QWidget* item(ULONG id) { return pm::findWindow(WinWindowFromID(dlg, id))->widget; }
+    QWidget* item(ULONG id) { return pm::realisedWidget(WinWindowFromID(dlg, id)); }
     std::vector<std::pair<USHORT, USHORT>> commands() {
         std::vector<std::pair<USHORT, USHORT>> out;
         for (const auto& m : messageLog) {
@@ -89,14 +89,14 @@ TEST(StaticText, DrawingFlagsGiveTheAlignment) {
     for (const auto& [flags, alignment] : table) {
         HWND s = WinCreateWindow(parent, WC_STATIC, "text", SS_TEXT | flags | WS_VISIBLE, 0, 0, 50,
                                  10, parent, HWND_TOP, 1, nullptr, nullptr);
-        auto* label = static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(s)->widget));
+        auto* label = static_cast<QLabel*>(static_cast<QWidget*>(pm::realisedWidget(s)));
         EXPECT_EQ(label->alignment(), alignment) << flags;
         EXPECT_FALSE(label->wordWrap());
     }
     HWND wrapped = WinCreateWindow(parent, WC_STATIC, "a b c", SS_TEXT | DT_WORDBREAK, 0, 0, 5, 30,
                                    parent, HWND_TOP, 1, nullptr, nullptr);
     EXPECT_TRUE(
-        static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(wrapped)->widget))->wordWrap());
+        static_cast<QLabel*>(static_cast<QWidget*>(pm::realisedWidget(wrapped)))->wordWrap());
     WinDestroyWindow(parent);
 }
 
@@ -105,7 +105,7 @@ TEST(StaticText, IsDarkBlueUnlessAColourIsGivenOrInherited) {
                                   HWND_TOP, 1, nullptr, nullptr);
     HWND s = WinCreateWindow(parent, WC_STATIC, "text", SS_TEXT | WS_VISIBLE, 0, 0, 50, 10, parent,
                              HWND_TOP, 1, nullptr, nullptr);
-    QWidget* label = pm::findWindow(s)->widget;
+    QWidget* label = pm::realisedWidget(s);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     LONG black = CLR_BLACK;
     WinSetPresParam(parent, PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
@@ -118,7 +118,7 @@ TEST(FrameTitle, FollowsTheWindowText) {
     HWND frame =
         WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Quindle", 0, NULLHANDLE, 0, nullptr);
     WinSetWindowText(frame, "Quindle \x81");
-    EXPECT_EQ(pm::findWindow(frame)->widget->windowTitle(), QString::fromUtf8("Quindle \u00FC"));
+    EXPECT_EQ(pm::realisedWidget(frame)->windowTitle(), QString::fromUtf8("Quindle \u00FC"));
     WinDestroyWindow(frame);
 }
 

@@ -134,7 +134,7 @@ TEST_F(Dialogs, ItemsArePlacedInPixelsByTheDialogUnitRule) {
     WinQueryWindowPos(dlg, &frame);
     EXPECT_EQ(frame.cx, unitsX(175));
     EXPECT_EQ(frame.cy, unitsY(138));
-    QWidget* label = pm::findWindow(WinWindowFromID(dlg, 1003))->widget;
+    QWidget* label = pm::realisedWidget(WinWindowFromID(dlg, 1003));
     EXPECT_EQ(label->y(), unitsY(138) - unitsY(110) - unitsY(9)) << "counted from the bottom";
 }
 
@@ -163,8 +163,8 @@ TEST_F(Dialogs, InitDialogComesOnceAllItemsExistAndBeforeShowing) {
 
 TEST_F(Dialogs, TemplateParametersReachItemsAndInheritFromTheFrame) {
     HWND dlg = WinLoadDlg(parent, parent, dialogProc, NULLHANDLE, 9001, nullptr);
-    QWidget* field = pm::findWindow(WinWindowFromID(dlg, 1002))->widget;
-    QWidget* label = pm::findWindow(WinWindowFromID(dlg, 1003))->widget;
+    QWidget* field = pm::realisedWidget(WinWindowFromID(dlg, 1002));
+    QWidget* label = pm::realisedWidget(WinWindowFromID(dlg, 1003));
     EXPECT_EQ(field->palette().color(QPalette::Text), QColor(0, 0, 128));
     EXPECT_EQ(label->font().pixelSize(), 13);
     EXPECT_TRUE(QFontInfo(label->font()).family().startsWith("Nimbus Roman"));
@@ -189,7 +189,7 @@ TEST_P(DialogKeys, EnterAndEscapeBecomeCommandsThatDismissUnlessSwallowed) {
     HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_OBJECT, dialogProc, NULLHANDLE, 9001, nullptr);
     ASSERT_TRUE(WinIsWindowVisible(dlg));
     messageLog.clear();
-    QWidget* field = pm::findWindow(WinWindowFromID(dlg, 1002))->widget;
+    QWidget* field = pm::realisedWidget(WinWindowFromID(dlg, 1002));
     QTest::keyClick(field, c.key);
     EXPECT_EQ(commandsTo(dlg), (std::vector<USHORT>{c.command}));
     EXPECT_EQ(WinIsWindowVisible(dlg) != FALSE, c.staysShown);
@@ -213,7 +213,7 @@ TEST_F(Dialogs, ClosingADialogAsksItToCancel) {
     HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_OBJECT, dialogProc, NULLHANDLE, 9101, nullptr);
     WinShowWindow(dlg, TRUE);
     messageLog.clear();
-    pm::findWindow(dlg)->widget->close();
+    pm::realisedWidget(dlg)->close();
     drainQueue();
     EXPECT_EQ(commandsTo(dlg), (std::vector<USHORT>{DID_CANCEL}));
     EXPECT_FALSE(WinIsWindowVisible(dlg));
@@ -238,7 +238,7 @@ TEST_F(Dialogs, TopLevelDialogIsDrawnWhenShownWithoutDispatching) {
     ASSERT_NE(dlg, NULLHANDLE);
     EXPECT_FALSE(WinIsWindowVisible(dlg));
     ASSERT_TRUE(WinShowWindow(dlg, TRUE));
-    QWidget* w = pm::findWindow(dlg)->widget;
+    QWidget* w = pm::realisedWidget(dlg);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint) << "dialog border, no title bar";
     ASSERT_TRUE(PmCaptureWindow(dlg, outputPath("wait-dialog.png").c_str()));

@@ -30,7 +30,7 @@ class EntryField : public ::testing::Test {
         return buffer;
     }
     static QLineEdit* editOf(HWND h) {
-        return static_cast<QLineEdit*>(static_cast<QWidget*>(pm::findWindow(h)->widget));
+        return static_cast<QLineEdit*>(static_cast<QWidget*>(pm::realisedWidget(h)));
     }
     HWND parent = NULLHANDLE;
 };

@@ -46,7 +46,7 @@ class StdWindow : public ::testing::Test {
         WinDestroyWindow(frame);
         drainQueue();
     }
-    QWidget* frameWidget() const { return pm::findWindow(frame)->widget; }
+    QWidget* frameWidget() const { return pm::realisedWidget(frame); }
     HWND frame = NULLHANDLE;
     HWND client = NULLHANDLE;
 };
@@ -115,7 +115,7 @@ class StdWindowClose : public StdWindow, public ::testing::WithParamInterface<Cl
 TEST_P(StdWindowClose, ReachesTheClientAsWmCloseAndEndsTheLoop) {
     WinSetWindowPos(frame, NULLHANDLE, 68, 40, 428, 370, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     messageLog.clear();
-    GetParam().request(frameWidget(), pm::findWindow(childMadeInCreate)->widget);
+    GetParam().request(frameWidget(), pm::realisedWidget(childMadeInCreate));
     EXPECT_TRUE(frameWidget()->isVisible()) << "the frame stays until the program ends";
     QMSG m;
     ASSERT_TRUE(WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_NOREMOVE)) << "nothing was posted";
@@ -147,7 +147,7 @@ TEST_F(StdWindow, AltF4LeavesAFrameWithoutSystemMenuOpen) {
                                     NULLHANDLE, 0, nullptr);
     drainQueue();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
-    QCoreApplication::sendEvent(pm::findWindow(plain)->widget, &press);
+    QCoreApplication::sendEvent(pm::realisedWidget(plain), &press);
     QMSG m;
     EXPECT_FALSE(WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE));
     WinDestroyWindow(plain);

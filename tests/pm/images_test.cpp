@@ -52,7 +52,7 @@ class Images : public ::testing::Test {
     QLabel* bitmapStatic(PCSZ text) {
         HWND h = WinCreateWindow(parent, WC_STATIC, text, SS_BITMAP | WS_VISIBLE, 10, 10, 31, 26,
                                  parent, HWND_TOP, 1008, nullptr, nullptr);
-        return static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(h)->widget));
+        return static_cast<QLabel*>(static_cast<QWidget*>(pm::realisedWidget(h)));
     }
     HWND parent = NULLHANDLE;
 };
@@ -88,7 +88,7 @@ TEST_F(Images, BrokenOrMissingBitmapSaysSoOnceAndShowsNothing) {
 TEST_F(Images, IconStaticShowsThePointerResource) {
     HWND h = WinCreateWindow(parent, WC_STATIC, "#9111", SS_ICON | WS_VISIBLE, 0, 0, 40, 40, parent,
                              HWND_TOP, 1, nullptr, nullptr);
-    auto* label = static_cast<QLabel*>(static_cast<QWidget*>(pm::findWindow(h)->widget));
+    auto* label = static_cast<QLabel*>(static_cast<QWidget*>(pm::realisedWidget(h)));
     const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(32, 32));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
@@ -99,7 +99,7 @@ TEST(FrameIcon, ComesFromThePointerResource) {
     HWND frame =
         WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Icon", 0, NULLHANDLE, 9111, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
-    const QIcon icon = pm::findWindow(frame)->widget->windowIcon();
+    const QIcon icon = pm::realisedWidget(frame)->windowIcon();
     const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(32, 32));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the mask's transparent corner";

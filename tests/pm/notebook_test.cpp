@@ -6,6 +6,8 @@
 #include "support.h"
 
 #include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <cstring>
@@ -97,7 +99,7 @@ class Notebook : public ::testing::Test {
     }
     HWND loadPage() { return WinLoadDlg(book, book, pageProc, NULLHANDLE, 9201, nullptr); }
     NotebookView* view() {
-        return static_cast<NotebookView*>(static_cast<QWidget*>(pm::findWindow(book)->widget));
+        return static_cast<NotebookView*>(static_cast<QWidget*>(pm::realisedWidget(book)));
     }
     HWND client = NULLHANDLE;
     HWND book = NULLHANDLE;
@@ -252,7 +254,7 @@ TEST_F(Notebook, PageWindowIsShownOnlyOnTopAndFillsThePageArea) {
     EXPECT_EQ(swp.cx, area.width());
     EXPECT_EQ(swp.cy, area.height());
     // The page's items keep their distance from the page's bottom edge.
-    QWidget* label = pm::findWindow(WinWindowFromID(two, 1004))->widget;
+    QWidget* label = pm::realisedWidget(WinWindowFromID(two, 1004));
     EXPECT_EQ(label->geometry().bottom() + 1, area.height() - int(pm::dialogUnitsToPixelsY(4)));
 
     selections.clear();
@@ -278,11 +280,124 @@ TEST_F(Notebook, KeysTurnPagesButEnterOnAPageLeavesItInPlace) {
     EXPECT_EQ(query(0, BKA_TOP), second);
 
     WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(first), nullptr);
-    QWidget* field = pm::findWindow(WinWindowFromID(page, 1002))->widget;
+    QWidget* field = pm::realisedWidget(WinWindowFromID(page, 1002));
     QTest::keyClick(field, Qt::Key_Return);
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(WinIsWindowVisible(page)) << "the page procedure swallows the commands";
     EXPECT_EQ(query(0, BKA_TOP), first);
+}
+
+// What a page's record answers, through the platform's queries only.
+struct PageAnswers {
+    std::string filename;
+    ULONG limit, readOnly, style;
+    SWP field;
+    LONG background;
+    bool visible;
+    bool operator==(const PageAnswers& o) const {
+        return filename == o.filename && limit == o.limit && readOnly == o.readOnly &&
+               style == o.style && field.x == o.field.x && field.y == o.field.y &&
+               field.cx == o.field.cx && field.cy == o.field.cy && background == o.background &&
+               visible == o.visible;
+    }
+};
+
+PageAnswers answersOf(HWND page) {
+    PageAnswers a{};
+    char text[200] = {};
+    WinQueryDlgItemText(page, 1002, sizeof text, text);
+    a.filename = text;
+    a.limit = LONGFROMMR(WinSendDlgItemMsg(page, 1002, EM_QUERYTEXTLIMIT, nullptr, nullptr));
+    a.readOnly = LONGFROMMR(WinSendDlgItemMsg(page, 1002, EM_QUERYREADONLY, nullptr, nullptr));
+    a.style = WinQueryWindowULong(WinWindowFromID(page, 1002), QWL_STYLE);
+    WinQueryWindowPos(WinWindowFromID(page, 1002), &a.field);
+    WinQueryPresParam(WinWindowFromID(page, 1003), PP_BACKGROUNDCOLORINDEX, 0, nullptr,
+                      sizeof a.background, &a.background, 0);
+    a.visible = (WinQueryWindowULong(page, QWL_STYLE) & WS_VISIBLE) != 0;
+    return a;
+}
+
+void PrintTo(const PageAnswers& a, std::ostream* os) {
+    *os << "{" << a.filename << ", limit " << a.limit << ", read-only " << a.readOnly << ", style "
+        << a.style << ", field " << a.field.x << "," << a.field.y << " " << a.field.cx << "x"
+        << a.field.cy << ", background " << a.background << ", visible " << a.visible << "}";
+}
+
+bool hasWidget(HWND hwnd) {
+    return pm::findWindow(hwnd)->widget != nullptr;
+}
+
+TEST_F(Notebook, PagesGetTheirWidgetsWhenFirstOnTopOfTheShownBookAndAnswerAlike) {
+    std::vector<std::pair<ULONG, HWND>> pages;
+    for (const char* file : {"ONE.SYS", "A-FILE-NAME-LONGER-THAN-THE-LIMIT-OF-FORTY.SYS", "C"}) {
+        const HWND dlg = loadPage();
+        WinSendDlgItemMsg(dlg, 1002, EM_SETTEXTLIMIT, MPFROMSHORT(40), nullptr);
+        WinSetDlgItemText(dlg, 1002, file);
+        const ULONG page = insert(BKA_LAST);
+        WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page), MPFROMHWND(dlg));
+        WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(page), nullptr);
+        pages.emplace_back(page, dlg);
+    }
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(pages[0].first), nullptr);
+    for (const auto& [page, dlg] : pages)
+        EXPECT_FALSE(hasWidget(dlg)) << "no page of a notebook never shown has a widget";
+
+    std::vector<PageAnswers> before;
+    for (const auto& [page, dlg] : pages)
+        before.push_back(answersOf(dlg));
+    EXPECT_EQ(before[1].filename, "A-FILE-NAME-LONGER-THAN-THE-LIMIT-OF-FOR") << "cut to 40";
+    EXPECT_EQ(before[1].limit, 40u);
+    EXPECT_EQ(before[1].readOnly, ULONG(TRUE));
+    EXPECT_EQ(before[1].background, CLR_PALEGRAY) << "inherited from the page";
+    EXPECT_TRUE(before[0].visible && !before[1].visible && !before[2].visible);
+    EXPECT_EQ(
+        HWNDFROMMP(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(pages[1].first), nullptr)),
+        pages[1].second);
+
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    EXPECT_TRUE(hasWidget(pages[0].second)) << "the top page of the shown book";
+    EXPECT_TRUE(hasWidget(WinWindowFromID(pages[0].second, 1002)));
+    EXPECT_FALSE(hasWidget(pages[1].second));
+    EXPECT_FALSE(hasWidget(WinWindowFromID(pages[1].second, 1002)));
+    EXPECT_EQ(answersOf(pages[0].second), before[0]);
+
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(pages[1].first), nullptr);
+    ASSERT_TRUE(hasWidget(pages[1].second));
+    EXPECT_FALSE(hasWidget(pages[2].second));
+    auto* field = qobject_cast<QLineEdit*>(
+        static_cast<QWidget*>(pm::findWindow(WinWindowFromID(pages[1].second, 1002))->widget));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "A-FILE-NAME-LONGER-THAN-THE-LIMIT-OF-FOR");
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->accessibleName(), QString()) << "named by its label, not by itself";
+    auto* label = qobject_cast<QLabel*>(
+        static_cast<QWidget*>(pm::findWindow(WinWindowFromID(pages[1].second, 1003))->widget));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), field);
+    before[1].visible = true;
+    EXPECT_EQ(answersOf(pages[1].second), before[1]) << "the record answers the same with a widget";
+}
+
+TEST_F(Notebook, SelectingInAFieldOfAHiddenPageMakesOnlyWhatItNeeds) {
+    const HWND one = loadPage(), two = loadPage();
+    const ULONG first = insert(BKA_LAST), second = insert(BKA_LAST);
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(first), MPFROMHWND(one));
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(second), MPFROMHWND(two));
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    WinSetDlgItemText(two, 1002, "SELECTED");
+    ASSERT_FALSE(hasWidget(two));
+    WinSendDlgItemMsg(two, 1002, EM_SETSEL, MPFROM2SHORT(2, 5), nullptr);
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(two, 1002, EM_QUERYSEL, nullptr, nullptr)),
+              2u | (5u << 16));
+    EXPECT_TRUE(hasWidget(WinWindowFromID(two, 1002)));
+    EXPECT_FALSE(hasWidget(WinWindowFromID(two, 1003))) << "the label is not needed";
+    EXPECT_FALSE(WinIsWindowVisible(two));
+    EXPECT_FALSE(pm::findWindow(two)->widget->isVisible());
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(second), nullptr);
+    EXPECT_TRUE(hasWidget(WinWindowFromID(two, 1003)));
+    EXPECT_TRUE(pm::findWindow(two)->widget->isVisible());
 }
 
 TEST_F(Notebook, ManyPagesLookRight) {

@@ -30,7 +30,7 @@ TEST(Pointer, WaitShowsAtOnceAndArrowEndsIt) {
 }
 
 QString accessibleText(HWND h, QAccessible::Text kind) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pm::findWindow(h)->widget);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pm::realisedWidget(h));
     return a ? a->text(kind) : QString("<none>");
 }
 
@@ -66,6 +66,8 @@ const RESOURCE kLabelledResource[] = {{RT_DIALOG, 9400, &kLabelledTemplate, 0}};
 TEST(Accessibility, EntryFieldsAreNamedAfterTheirLabels) {
     PmAddResources(kLabelledResource, 1);
     HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_OBJECT, WinDefDlgProc, NULLHANDLE, 9400, nullptr);
+    // The labels name the fields once the dialog's widgets are made.
+    pm::realiseTree(*pm::findWindow(dlg));
     const std::pair<ULONG, const char*> table[] = {
         {1002, "Filename:"}, {1014, "Component Id:"}, {1015, "Version:"}};
     for (const auto& [id, name] : table)

@@ -22,7 +22,7 @@ void setColourIndex(HWND h, ULONG id, LONG index) {
 }
 
 QWidget* widgetOf(HWND h) {
-    return pm::findWindow(h)->widget;
+    return pm::realisedWidget(h);
 }
 
 class PresParams : public ::testing::Test {

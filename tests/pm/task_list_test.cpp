@@ -27,7 +27,7 @@ long skipStates(HWND frame) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const auto window = static_cast<xcb_window_t>(pm::findWindow(frame)->widget->winId());
+    const auto window = static_cast<xcb_window_t>(pm::realisedWidget(frame)->winId());
     auto* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
     long count = 0;

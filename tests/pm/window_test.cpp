@@ -22,9 +22,36 @@ class Windows : public ::testing::Test {
         return WinCreateWindow(parent, cls, text, style, x, y, cx, cy, parent, behind, id, nullptr,
                                nullptr);
     }
-    static QRect qtGeometry(HWND h) { return pm::findWindow(h)->widget->geometry(); }
+    static QRect qtGeometry(HWND h) { return pm::realisedWidget(h)->geometry(); }
     HWND parent = NULLHANDLE;
 };
+
+bool hasWidget(HWND hwnd) {
+    return pm::findWindow(hwnd)->widget != nullptr;
+}
+
+// A window's widget is made when it comes on the screen: with its parent,
+// or when it is shown in a parent on the screen. Its z-order is kept.
+TEST_F(Windows, WidgetsAreMadeWhenTheWindowComesOnTheScreen) {
+    const HWND top = child(kLogClass, "top", 0, 0, 10, 10);
+    const HWND hidden = child(kLogClass, "hidden", 0, 0, 10, 10, 0, HWND_BOTTOM, 0);
+    const HWND bottom = child(kLogClass, "bottom", 0, 0, 10, 10, 0, HWND_BOTTOM);
+    for (HWND h : {parent, top, hidden, bottom})
+        EXPECT_FALSE(hasWidget(h)) << "nothing is on the screen yet";
+    WinShowWindow(parent, TRUE);
+    EXPECT_TRUE(hasWidget(parent) && hasWidget(top) && hasWidget(bottom));
+    EXPECT_FALSE(hasWidget(hidden)) << "a hidden child stays a record";
+    WinShowWindow(hidden, TRUE);
+    ASSERT_TRUE(hasWidget(hidden));
+    const QObjectList order = pm::findWindow(parent)->widget->children();
+    const QObject* expected[] = {pm::findWindow(bottom)->widget, pm::findWindow(hidden)->widget,
+                                 pm::findWindow(top)->widget};
+    ASSERT_EQ(order.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(order[i], expected[i]) << "stacked bottom to top, as the records are";
+    const HWND late = child(kLogClass, "late", 0, 0, 10, 10);
+    EXPECT_TRUE(hasWidget(late)) << "created visible in a parent on the screen";
+}
 
 TEST_F(Windows, ChildPositionsCountFromTheLowerLeftOfTheParent) {
     HWND c = child(kLogClass, "", 10, 20, 30, 40);

@@ -118,12 +118,14 @@ void NotebookView::moveCursor(int step) {
     update();
 }
 
+// Only the keyboard cursor's tab changes with the focus, so only it is
+// painted again.
 void NotebookView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    update();
+    update(tabRect(cursorTab()));
 }
 
 void NotebookView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    update();
+    update(tabRect(cursorTab()));
 }

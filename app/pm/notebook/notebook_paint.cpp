@@ -3,6 +3,7 @@
 #include "notebook_geometry.h"
 #include "notebook_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -62,7 +63,7 @@ void arrowGlyph(QPainter& p, const QRect& r, Qt::ArrowType arrow, const QColor& 
 
 } // namespace
 
-void NotebookView::paintEvent(QPaintEvent*) {
+void NotebookView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     Geometry g = geometry();
@@ -70,9 +71,11 @@ void NotebookView::paintEvent(QPaintEvent*) {
         return;
     paintBackPages(p, g);
     paintPage(p, g);
-    paintBinding(p, g);
-    paintTabs(p, g);
-    paintStatus(p, g);
+    paintBindingStrip(p, g);
+    // A tab or the status line outside the region to paint is not laid out.
+    paintTabs(p, g, event->rect());
+    if (g.status.intersects(event->rect()))
+        paintStatus(p, g);
     paintButton(p, g.back, Qt::LeftArrow, neighbour(-1) != 0, pressed_ == Part::Back);
     paintButton(p, g.forward, Qt::RightArrow, neighbour(1) != 0, pressed_ == Part::Forward);
     if (!g.tabsUp.isEmpty()) {
@@ -122,7 +125,32 @@ void NotebookView::paintBinding(QPainter& p, const Geometry& g) const {
     p.restore();
 }
 
-void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
+// The rings are the same on every paint: the strip at the page's left edge,
+// window background, page edge and rings, is drawn once into an image in
+// the same steps and then copied. The back pages lie under the page there.
+void NotebookView::paintBindingStrip(QPainter& p, const Geometry& g) const {
+    const QRect strip(0, g.page.top(), g.page.left() + kHoleMargin, g.page.height());
+    const QRgb colours[2] = {palette().window().color().rgb(), pageBackground_.rgb()};
+    const qreal ratio = devicePixelRatioF();
+    if (bindingStrip_.isNull() || bindingPage_ != g.page || bindingColours_[0] != colours[0] ||
+        bindingColours_[1] != colours[1] || bindingStrip_.devicePixelRatio() != ratio) {
+        QImage image((QSizeF(strip.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter ip(&image);
+        ip.translate(-strip.topLeft());
+        ip.fillRect(strip, palette().window());
+        paintPage(ip, g);
+        paintBinding(ip, g);
+        ip.end();
+        bindingStrip_ = image;
+        bindingPage_ = g.page;
+        bindingColours_[0] = colours[0];
+        bindingColours_[1] = colours[1];
+    }
+    p.drawImage(strip.topLeft(), bindingStrip_);
+}
+
+void NotebookView::paintTabs(QPainter& p, const Geometry& g, const QRect& dirty) const {
     std::vector<int> majors = majorIndexes();
     int section = sectionTab(indexOf(top_));
     int topRow = -1;
@@ -133,7 +161,7 @@ void NotebookView::paintTabs(QPainter& p, const Geometry& g) const {
             continue;
         }
         QRect r = visibleTabRect(row, g);
-        if (!r.isEmpty())
+        if (!r.isEmpty() && r.intersects(dirty))
             paintTab(p, r, pages_[majors[row]], false, row == cursor);
     }
     QRect r = topRow < 0 ? QRect() : visibleTabRect(topRow, g);

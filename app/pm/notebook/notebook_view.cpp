@@ -109,6 +109,22 @@ void NotebookView::setPageWidget(quint32 id, QWidget* widget) {
     showTopWidget();
 }
 
+void NotebookView::setPageWindow(quint32 id, quint32 window) {
+    Page* page = find(id);
+    if (!page)
+        return;
+    for (Page& other : pages_)
+        if (window && other.window == window)
+            other.window = 0;
+    page->window = window;
+    showTopWidget();
+}
+
+quint32 NotebookView::pageWindow(quint32 id) const {
+    const Page* page = find(id);
+    return page ? page->window : 0;
+}
+
 QWidget* NotebookView::pageWidget(quint32 id) const {
     const Page* page = find(id);
     return page ? page->widget.data() : nullptr;
@@ -220,7 +236,20 @@ void NotebookView::turnBy(int step) {
         turnToPage(id);
 }
 
+// The page on top of a shown view gets its window made if it has none yet.
 void NotebookView::showTopWidget() {
+    Page* top = find(top_);
+    if (top && !top->widget && top->window && pageFactory_ && isVisible()) {
+        QWidget* made = pageFactory_(top->window);
+        if ((top = find(top_)) && made) {
+            for (Page& other : pages_)
+                if (other.widget == made)
+                    other.widget = nullptr;
+            if (made->parentWidget() != this)
+                made->setParent(this);
+            top->widget = made;
+        }
+    }
     QRect area = pageRect();
     for (const Page& page : pages_) {
         if (!page.widget)
@@ -264,6 +293,11 @@ void NotebookView::setMajorTabBackground(const QColor& color) {
 void NotebookView::setMajorTabForeground(const QColor& color) {
     tabForeground_ = color;
     update();
+}
+
+void NotebookView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showTopWidget();
 }
 
 void NotebookView::resizeEvent(QResizeEvent* event) {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class NotebookView : public QWidget {
@@ -27,6 +29,14 @@ class NotebookView : public QWidget {
     // window of a deleted page, stays a hidden child of the view.
     void setPageWidget(quint32 id, QWidget* page);
     QWidget* pageWidget(quint32 id) const;
+
+    // A page's window may also be named by a number and made only when its
+    // page first comes on top of the shown view: the factory makes it (or
+    // gives the one made before), and the view holds it from then on.
+    using PageFactory = std::function<QWidget*(quint32 window)>;
+    void setPageFactory(PageFactory factory) { pageFactory_ = std::move(factory); }
+    void setPageWindow(quint32 id, quint32 window);
+    quint32 pageWindow(quint32 id) const;
 
     void setStatusText(quint32 id, const QString& text);
     QString statusText(quint32 id) const;
@@ -70,6 +80,7 @@ class NotebookView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +98,7 @@ class NotebookView : public QWidget {
         QString tab;
         QString status;
         QPointer<QWidget> widget;
+        quint32 window = 0; // for the factory
     };
 
     // Where the parts of the book stand for the current size and tab size.
@@ -128,9 +140,10 @@ class NotebookView : public QWidget {
     QRect visibleTabRect(int row, const Geometry& g) const;
 
     void paintBinding(QPainter& p, const Geometry& g) const;
+    void paintBindingStrip(QPainter& p, const Geometry& g) const;
     void paintBackPages(QPainter& p, const Geometry& g) const;
     void paintPage(QPainter& p, const Geometry& g) const;
-    void paintTabs(QPainter& p, const Geometry& g) const;
+    void paintTabs(QPainter& p, const Geometry& g, const QRect& dirty) const;
     void paintTab(QPainter& p, const QRect& r, const Page& page, bool onTop, bool cursor) const;
     void paintStatus(QPainter& p, const Geometry& g) const;
     void paintButton(QPainter& p, const QRect& r, Qt::ArrowType arrow, bool enabled,
@@ -145,6 +158,12 @@ class NotebookView : public QWidget {
     QColor pageBackground_{204, 204, 204};
     QColor tabBackground_{204, 204, 204};
     QColor tabForeground_{Qt::black};
+    PageFactory pageFactory_;
+    // The page's left edge with the binding, as last drawn, and what it was
+    // drawn for: the page rectangle and the two colours under the rings.
+    mutable QImage bindingStrip_;
+    mutable QRect bindingPage_;
+    mutable QRgb bindingColours_[2] = {0, 0};
     Part pressed_ = Part::None;
     int wheelRemainder_ = 0;
 };

@@ -219,11 +219,9 @@ inline constexpr HWND HWND_BOTTOM = 4;
 // Predefined classes are named "#" and their number; the number is the low
 // half of the WC_ value.
 inline constexpr PCSZ WC_FRAME = "#1";
-inline constexpr PCSZ WC_COMBOBOX = "#2";
 inline constexpr PCSZ WC_BUTTON = "#3";
 inline constexpr PCSZ WC_STATIC = "#5";
 inline constexpr PCSZ WC_ENTRYFIELD = "#6";
-inline constexpr PCSZ WC_LISTBOX = "#7";
 inline constexpr PCSZ WC_MLE = "#10";
 inline constexpr PCSZ WC_NOTEBOOK = "#40";
 
@@ -237,14 +235,9 @@ inline constexpr ULONG CS_SIZEREDRAW = 0x00000004;
 // ---------------------------------------------------------------------------
 
 inline constexpr ULONG WS_VISIBLE = 0x80000000;
-inline constexpr ULONG WS_DISABLED = 0x40000000;
-inline constexpr ULONG WS_CLIPCHILDREN = 0x20000000;
 inline constexpr ULONG WS_CLIPSIBLINGS = 0x10000000;
-inline constexpr ULONG WS_PARENTCLIP = 0x08000000;
 inline constexpr ULONG WS_SAVEBITS = 0x04000000;
-inline constexpr ULONG WS_SYNCPAINT = 0x02000000;
 inline constexpr ULONG WS_GROUP = 0x00010000;
-inline constexpr ULONG WS_TABSTOP = 0x00020000;
 
 // Frame styles.
 inline constexpr ULONG FS_BORDER = 0x00000100;
@@ -254,27 +247,22 @@ inline constexpr ULONG FS_SIZEBORDER = 0x00000040;
 // Frame creation flags.
 inline constexpr ULONG FCF_TITLEBAR = 0x00000001;
 inline constexpr ULONG FCF_SYSMENU = 0x00000002;
-inline constexpr ULONG FCF_MENU = 0x00000004;
 inline constexpr ULONG FCF_SIZEBORDER = 0x00000008;
 inline constexpr ULONG FCF_MINBUTTON = 0x00000010;
 inline constexpr ULONG FCF_MAXBUTTON = 0x00000020;
-inline constexpr ULONG FCF_MINMAX = FCF_MINBUTTON | FCF_MAXBUTTON;
 inline constexpr ULONG FCF_BORDER = 0x00000200;
 inline constexpr ULONG FCF_SHELLPOSITION = 0x00000400;
 inline constexpr ULONG FCF_TASKLIST = 0x00000800;
-inline constexpr ULONG FCF_DLGBORDER = 0x00000100;
 inline constexpr ULONG FCF_ICON = 0x00004000;
 
 // Static control styles: the kind in the low bits, text drawing flags above.
 inline constexpr ULONG SS_TEXT = 0x0001;
-inline constexpr ULONG SS_GROUPBOX = 0x0002;
 inline constexpr ULONG SS_ICON = 0x0003;
 inline constexpr ULONG SS_BITMAP = 0x0004;
 
 inline constexpr ULONG DT_LEFT = 0x0000;
 inline constexpr ULONG DT_CENTER = 0x0100;
 inline constexpr ULONG DT_RIGHT = 0x0200;
-inline constexpr ULONG DT_TOP = 0x0000;
 inline constexpr ULONG DT_VCENTER = 0x0400;
 inline constexpr ULONG DT_BOTTOM = 0x0800;
 inline constexpr ULONG DT_WORDBREAK = 0x4000;
@@ -299,25 +287,18 @@ inline constexpr ULONG BS_DEFAULT = 0x0400;
 // Notebook styles.
 inline constexpr ULONG BKS_BACKPAGESBR = 0x00000001;
 inline constexpr ULONG BKS_MAJORTABRIGHT = 0x00000010;
-inline constexpr ULONG BKS_SQUARETABS = 0x00000000;
 inline constexpr ULONG BKS_SPIRALBIND = 0x00000400;
-inline constexpr ULONG BKS_STATUSTEXTLEFT = 0x00000000;
 inline constexpr ULONG BKS_STATUSTEXTCENTER = 0x00002000;
-inline constexpr ULONG BKS_TABTEXTLEFT = 0x00000000;
 
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------
 
-inline constexpr ULONG WM_NULL = 0x0000;
 inline constexpr ULONG WM_CREATE = 0x0001;
 inline constexpr ULONG WM_DESTROY = 0x0002;
-inline constexpr ULONG WM_ENABLE = 0x0004;
 inline constexpr ULONG WM_SHOW = 0x0005;
 inline constexpr ULONG WM_MOVE = 0x0006;
 inline constexpr ULONG WM_SIZE = 0x0007;
-inline constexpr ULONG WM_ACTIVATE = 0x000D;
-inline constexpr ULONG WM_SETFOCUS = 0x000F;
 inline constexpr ULONG WM_COMMAND = 0x0020;
 inline constexpr ULONG WM_SYSCOMMAND = 0x0021;
 inline constexpr ULONG WM_PAINT = 0x0023;
@@ -331,7 +312,11 @@ inline constexpr ULONG WM_PRESPARAMCHANGED = 0x0036;
 // Ours: WM_SETWINDOWPARAMS tells a window its text has changed (mp1 = the new
 // text); controls show it and may cut it.
 inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
-inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000C;
+// Ours: asks a control which of the keys that end a dialog (Enter, Escape)
+// it uses itself; the default procedure answers 0, none.
+inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
+inline constexpr ULONG DLGC_WANTENTER = 0x0001;
+inline constexpr ULONG DLGC_WANTESCAPE = 0x0002;
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_CHAR: mp1 holds the KC_ flags in its low half, mp2 the character in its
@@ -359,7 +344,6 @@ inline constexpr USHORT DID_OK = 1;
 inline constexpr USHORT DID_CANCEL = 2;
 
 // Entry field messages.
-inline constexpr ULONG EM_QUERYCHANGED = 0x0140;
 inline constexpr ULONG EM_QUERYSEL = 0x0141;
 inline constexpr ULONG EM_SETSEL = 0x0142;
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
@@ -367,27 +351,18 @@ inline constexpr ULONG EM_COPY = 0x0145;
 inline constexpr ULONG EM_QUERYREADONLY = 0x014E;
 inline constexpr ULONG EM_QUERYTEXTLIMIT = 0x0150; // ours: the current limit
 
-// Static control messages.
-inline constexpr ULONG SM_SETHANDLE = 0x0100;
-inline constexpr ULONG SM_QUERYHANDLE = 0x0101;
 
 // Notebook messages.
-inline constexpr ULONG BKM_CALCPAGERECT = 0x0353;
 inline constexpr ULONG BKM_DELETEPAGE = 0x0354;
 inline constexpr ULONG BKM_INSERTPAGE = 0x0355;
-inline constexpr ULONG BKM_INVALIDATETABS = 0x0356;
 inline constexpr ULONG BKM_TURNTOPAGE = 0x0357;
 inline constexpr ULONG BKM_QUERYPAGECOUNT = 0x0358;
 inline constexpr ULONG BKM_QUERYPAGEID = 0x0359;
-inline constexpr ULONG BKM_QUERYPAGEDATA = 0x035A;
 inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x035B;
-inline constexpr ULONG BKM_QUERYTABBITMAP = 0x035C;
 inline constexpr ULONG BKM_QUERYTABTEXT = 0x035D;
 inline constexpr ULONG BKM_SETDIMENSIONS = 0x035E;
-inline constexpr ULONG BKM_SETPAGEDATA = 0x035F;
 inline constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x0360;
 inline constexpr ULONG BKM_SETSTATUSLINETEXT = 0x0361;
-inline constexpr ULONG BKM_SETTABBITMAP = 0x0362;
 inline constexpr ULONG BKM_SETTABTEXT = 0x0363;
 inline constexpr ULONG BKM_SETNOTEBOOKCOLORS = 0x0364;
 inline constexpr ULONG BKM_QUERYPAGESTYLE = 0x0365;
@@ -424,8 +399,6 @@ inline constexpr USHORT BKA_NEXT = 0x0010;
 inline constexpr USHORT BKA_PREV = 0x0020;
 inline constexpr USHORT BKA_TOP = 0x0002;
 inline constexpr USHORT BKA_MAJORTAB = 0x0001;
-inline constexpr USHORT BKA_MINORTAB = 0x0002;
-inline constexpr USHORT BKA_PAGEBUTTON = 0x0100;
 // BKM_QUERYPAGECOUNT: count from the page in mp1 (0: the first) to the end,
 // or up to the next page with a major or minor tab (BKA_MAJOR, BKA_MINOR),
 // which is not counted.
@@ -436,11 +409,9 @@ inline constexpr ULONG BKA_BACKGROUNDPAGECOLOR = 0x0002;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLORINDEX = 0x0003;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLOR = 0x0004;
 inline constexpr ULONG BKA_BACKGROUNDMINORCOLORINDEX = 0x0005;
-inline constexpr ULONG BKA_BACKGROUNDMINORCOLOR = 0x0006;
 inline constexpr ULONG BKA_FOREGROUNDMAJORCOLORINDEX = 0x0007;
 inline constexpr ULONG BKA_FOREGROUNDMAJORCOLOR = 0x0008;
 inline constexpr ULONG BKA_FOREGROUNDMINORCOLORINDEX = 0x0009;
-inline constexpr ULONG BKA_FOREGROUNDMINORCOLOR = 0x000A;
 
 // ---------------------------------------------------------------------------
 // Creation data
@@ -495,8 +466,6 @@ inline constexpr ULONG PP_BACKGROUNDCOLOR = 3;
 inline constexpr ULONG PP_BACKGROUNDCOLORINDEX = 4;
 inline constexpr ULONG PP_FONTNAMESIZE = 15;
 
-inline constexpr LONG CLR_FALSE = -5;
-inline constexpr LONG CLR_TRUE = -4;
 inline constexpr LONG CLR_DEFAULT = -3;
 inline constexpr LONG CLR_WHITE = -2;
 inline constexpr LONG CLR_BLACK = -1;
@@ -642,7 +611,6 @@ LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
 LONG WinQueryClassName(HWND hwnd, LONG bufferSize, PSZ buffer);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
-BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
 
 // Enumeration of a window's direct children, top of the z-order first.

@@ -1,0 +1,255 @@
+// The application's lifetime: the anchor block, the toolkit's application
+// object with the platform's style, palette and default font, the event
+// bridge and the predefined classes. Qt aborts when it cannot reach a
+// display; the display is probed first, so that one line says so instead.
+#include "bridge.h"
+#include "controls.h"
+#include "presparam.h"
+#include "queue.h"
+#include "window.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <fontconfig/fontconfig.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace pm {
+namespace {
+
+constexpr HAB kAnchorBlock = 1;
+
+QApplication* application = nullptr;
+bool ownsApplication = false;
+
+const char* variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+bool connects(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The X display must take a connection, whether it is local or names a host
+// (a stale ssh -X, say): the same connection the toolkit would open.
+bool x11Reachable() {
+    const char* display = variable("DISPLAY");
+    if (!display)
+        return false;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool ok = connection && xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return ok;
+}
+
+bool waylandReachable() {
+    const char* display = variable("WAYLAND_DISPLAY");
+    if (!display)
+        return false;
+    if (display[0] == '/')
+        return connects(display);
+    const char* runtime = variable("XDG_RUNTIME_DIR");
+    return runtime && connects(std::string(runtime) + "/" + display);
+}
+
+bool displayReachable() {
+    const char* platform = variable("QT_QPA_PLATFORM");
+    if (!platform)
+        return x11Reachable() || waylandReachable();
+    if (std::strncmp(platform, "xcb", 3) == 0)
+        return x11Reachable();
+    if (std::strncmp(platform, "wayland", 7) == 0)
+        return waylandReachable();
+    return true;
+}
+
+std::string programName() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string name;
+    std::getline(in, name, '\0');
+    return name.empty() ? std::string("quindle") : name;
+}
+
+QPalette platformPalette() {
+    QPalette p;
+    const QColor paleGray(204, 204, 204);
+    p.setColor(QPalette::Window, paleGray);
+    p.setColor(QPalette::Button, paleGray);
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Light, Qt::white);
+    p.setColor(QPalette::Midlight, QColor(230, 230, 230));
+    p.setColor(QPalette::Mid, QColor(160, 160, 160));
+    p.setColor(QPalette::Dark, QColor(128, 128, 128));
+    p.setColor(QPalette::Shadow, Qt::black);
+    return p;
+}
+
+void registerPredefinedClasses() {
+    resetTable();
+    registerFrameClass();
+    registerStaticClass();
+    registerEntryFieldClass();
+    registerButtonClass();
+    registerMleClass();
+    registerNotebookClass();
+}
+
+// The faces the program draws with, and the fallbacks the system would take
+// for what they lack. With only these in the font set, matching a font is
+// quick; everything else, the rendering settings above all, is the system's
+// configuration, read in full.
+constexpr char kFontConfig[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <rejectfont><pattern></pattern></rejectfont>
+    <acceptfont>
+      <pattern><patelt name="family"><string>Nimbus Sans</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Nimbus Roman</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Nimbus Mono PS</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Serif</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans Mono</string></patelt></pattern>
+    </acceptfont>
+  </selectfont>
+</fontconfig>
+)";
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// A font configuration of the user's own: named in the environment, or in
+// the places where fontconfig looks for one.
+bool userHasFontConfig() {
+    if (variable("FONTCONFIG_FILE") || variable("FONTCONFIG_PATH"))
+        return true;
+    const char* home = variable("HOME");
+    const char* xdg = variable("XDG_CONFIG_HOME");
+    const std::string config = xdg ? std::string(xdg) : home ? std::string(home) + "/.config" : "";
+    if (!config.empty() &&
+        (exists(config + "/fontconfig/fonts.conf") || exists(config + "/fontconfig/conf.d")))
+        return true;
+    return home && exists(std::string(home) + "/.fonts.conf");
+}
+
+// Whether the configuration's fonts include the program's default face.
+bool hasDefaultFace(FcConfig* config) {
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+             ++n) {
+            if (std::strcmp(reinterpret_cast<const char*>(family), "Nimbus Sans") == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The program's own configuration, unless the user has one or the faces
+// are not installed; else fontconfig's usual one.
+void loadFontConfig() {
+    if (!userHasFontConfig()) {
+        FcConfig* config = FcConfigCreate();
+        const auto* text = reinterpret_cast<const FcChar8*>(kFontConfig);
+        const bool ok = config && FcConfigParseAndLoadFromMemory(config, text, FcTrue) &&
+                        FcConfigBuildFonts(config) && hasDefaultFace(config) &&
+                        FcConfigSetCurrent(config);
+        if (config)
+            FcConfigDestroy(config); // the current configuration holds its own reference
+        if (ok)
+            return;
+    }
+    FcInit();
+}
+
+// Reading the font configuration takes about as long as the toolkit takes
+// to start, so the two happen side by side; the toolkit finds it loaded.
+QApplication* startToolkit() {
+    std::thread fonts(loadFontConfig);
+    // Desktops match the program's windows to its desktop entry by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quindle"));
+    static std::string name = programName();
+    static int argc = 1;
+    static char* argv[] = {name.data(), nullptr};
+    auto* app = new QApplication(argc, argv);
+    fonts.join();
+    return app;
+}
+
+} // namespace
+} // namespace pm
+
+using namespace pm;
+
+HAB WinInitialize(ULONG) {
+    if (application)
+        return kAnchorBlock;
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        application = existing;
+    } else {
+        if (!displayReachable()) {
+            std::fputs("quindle: cannot open a display (set DISPLAY or WAYLAND_DISPLAY, or use "
+                       "QT_QPA_PLATFORM=offscreen)\n",
+                       stderr);
+            std::exit(EXIT_FAILURE);
+        }
+        application = startToolkit();
+        ownsApplication = true;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (QStyle* style = QStyleFactory::create("Fusion"))
+        QApplication::setStyle(style);
+    QApplication::setPalette(platformPalette());
+    QApplication::setFont(defaultDialogFont());
+    installBridge();
+    registerPredefinedClasses();
+    return kAnchorBlock;
+}
+
+BOOL WinTerminate(HAB hab) {
+    if (hab != kAnchorBlock || !application)
+        return FALSE;
+    destroyAllWindows();
+    flushDeletions();
+    clearQueue();
+    forgetFonts();
+    if (ownsApplication) {
+        removeBridge();
+        delete application;
+        ownsApplication = false;
+    }
+    application = nullptr;
+    return TRUE;
+}
