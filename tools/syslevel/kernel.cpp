@@ -67,30 +67,32 @@ static std::string kernelFile(const Root& root, const std::string& release) {
 std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
     auto installed = installedKernels(root);
     Entry entry;
-    entry.description = "Linux kernel";
+    entry.name = "Linux";
     if (root.isRunningSystem()) {
         utsname names;
         if (uname(&names) != 0) {
             messages.emplace_back("uname failed");
             return std::nullopt;
         }
-        entry.version = names.release;
-        entry.description = std::string(names.sysname) + " kernel " + names.machine;
+        entry.name = names.sysname;
+        entry.current = names.release;
+        entry.description = std::string("running kernel, ") + names.machine;
     } else if (installed.empty()) {
         messages.emplace_back("no kernel in /boot or /lib/modules");
         return std::nullopt;
     } else {
-        entry.version = installed.back();
+        entry.current = installed.back();
+        entry.description = "newest installed kernel";
     }
-    entry.file = kernelFile(root, entry.version);
-    entry.kind = "kernel-release-level";
-    entry.tag = entry.version;
+    entry.file = kernelFile(root, entry.current);
+    entry.kind = "Linux-kernel-release";
+    entry.tag = entry.current;
+    entry.version = entry.current;
     entry.id = "linux";
     entry.type = "KN";
-    entry.current = entry.version;
-    entry.prior = "none";
+    entry.focusOnAbi = true;
     for (auto& release : installed)
-        if (compareVersions(release, entry.version) < 0)
+        if (compareVersions(release, entry.current) < 0)
             entry.prior = release;
     return entry;
 }

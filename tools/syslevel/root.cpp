@@ -5,9 +5,9 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace syslevel {
 
@@ -67,78 +67,76 @@ std::optional<std::string> Root::hostPath(std::string_view path) const {
     return m_directory + (resolved.empty() ? "/" : resolved);
 }
 
-FileText& FileText::operator=(FileText&& other) noexcept {
-    std::swap(text, other.text);
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     std::swap(error, other.error);
     std::swap(missing, other.missing);
-    std::swap(m_mapping, other.m_mapping);
-    std::swap(m_length, other.m_length);
+    std::swap(m_fd, other.m_fd);
     return *this;
 }
 
-FileText::~FileText() {
-    if (m_mapping)
-        munmap(m_mapping, m_length);
+OpenFile::~OpenFile() {
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
-// Up to length bytes; fewer when the file shrank meanwhile; -1 on an error.
-static ssize_t readAll(int fd, char* buffer, std::size_t length) {
+int OpenFile::release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+OpenFile Root::open(std::string_view path) const {
+    OpenFile file;
+    auto host = hostPath(path);
+    if (!host) {
+        file.error = std::strerror(ELOOP);
+        return file;
+    }
+    // No blocking on a fifo and, below a root, no last-moment link.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (isRunningSystem() ? 0 : O_NOFOLLOW);
+    int fd = ::open(host->c_str(), flags);
+    if (fd < 0) {
+        file.missing = errno == ENOENT || errno == ENOTDIR;
+        file.error = std::strerror(errno);
+        return file;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        file.error = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        file.error = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        file.error = "not a regular file";
+    } else {
+        file.m_fd = fd;
+        return file;
+    }
+    close(fd);
+    return file;
+}
+
+FileText Root::read(std::string_view path, std::size_t maxBytes) const {
+    FileText result;
+    auto file = open(path);
+    result.error = file.error;
+    result.missing = file.missing;
+    if (!file.isOpen())
+        return result;
+    result.text.resize(maxBytes);
     std::size_t done = 0;
-    while (done < length) {
-        auto got = ::read(fd, buffer + done, length - done);
+    while (done < maxBytes) {
+        auto got = ::read(file.m_fd, result.text.data() + done, maxBytes - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return -1;
+        if (got < 0) {
+            result.error = std::strerror(errno);
+            break;
+        }
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<ssize_t>(done);
-}
-
-FileText Root::read(std::string_view path) const {
-    FileText result;
-    auto host = hostPath(path);
-    if (!host) {
-        result.error = std::strerror(ELOOP);
-        return result;
-    }
-    // No blocking on a fifo and, below a root, no last-moment link.
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (isRunningSystem() ? 0 : O_NOFOLLOW);
-    int fd = open(host->c_str(), flags);
-    if (fd < 0) {
-        result.missing = errno == ENOENT || errno == ENOTDIR;
-        result.error = std::strerror(errno);
-        return result;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        result.error = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        result.error = std::strerror(EISDIR);
-    } else if (!S_ISREG(info.st_mode)) {
-        result.error = "not a regular file";
-    } else if (info.st_size > 0) {
-        // Mapped with its pages already there: the status database and the
-        // logs are large, and faulting pages in one by one costs more than
-        // the reading itself.
-        auto length = static_cast<std::size_t>(info.st_size);
-        void* buffer = mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (buffer == MAP_FAILED) {
-            result.error = std::strerror(errno);
-        } else {
-            result.m_mapping = buffer;
-            result.m_length = length;
-            auto done = readAll(fd, static_cast<char*>(buffer), length);
-            if (done < 0)
-                result.error = std::strerror(errno);
-            else
-                result.text = std::string_view(static_cast<char*>(buffer), std::size_t(done));
-        }
-    }
-    close(fd);
+    result.text.resize(done);
     return result;
 }
 
@@ -171,6 +169,86 @@ std::string Root::linkTarget(std::string_view path) const {
     if (!parent)
         return {};
     return readLink(*parent + '/' + std::string(path.substr(slash + 1)));
+}
+
+LineReader::LineReader(OpenFile file) {
+    int fd = file.release();
+    if (fd < 0) {
+        m_eof = true;
+        return;
+    }
+    m_gz = gzdopen(fd, "rb");
+    if (!m_gz) {
+        close(fd);
+        error = std::strerror(ENOMEM);
+        m_eof = true;
+        return;
+    }
+    gzbuffer(static_cast<gzFile>(m_gz), kChunk);
+    m_buffer.resize(kChunk);
+}
+
+LineReader::~LineReader() {
+    if (m_gz)
+        gzclose(static_cast<gzFile>(m_gz));
+}
+
+// Moves what is left to the front and reads more behind it.
+bool LineReader::fill() {
+    if (m_eof)
+        return false;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    auto gz = static_cast<gzFile>(m_gz);
+    int got = gzread(gz, m_buffer.data() + m_end, static_cast<unsigned>(kChunk - m_end));
+    if (got <= 0) {
+        // A compressed file cut short ends without a read error of its own.
+        m_eof = true;
+        int code = Z_OK;
+        const char* message = gzerror(gz, &code);
+        if (code != Z_OK)
+            error = code == Z_ERRNO ? std::strerror(errno) : message;
+        if (error.starts_with("<fd:") && error.find(">: ") != std::string::npos)
+            error.erase(0, error.find(">: ") + 3); // zlib names the file by its descriptor
+        return false;
+    }
+    m_end += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool LineReader::next(std::string_view& line) {
+    for (;;) {
+        auto* start = m_buffer.data() + m_begin;
+        auto* newline = static_cast<char*>(std::memchr(start, '\n', m_end - m_begin));
+        if (newline) {
+            std::size_t length = static_cast<std::size_t>(newline - start);
+            m_begin += length + 1;
+            if (m_skipping) {
+                m_skipping = false;
+                continue;
+            }
+            line = std::string_view(start, length);
+            return true;
+        }
+        if (m_end - m_begin == kChunk) {
+            // A line longer than a chunk: its first chunk, the rest skipped.
+            m_begin = m_end;
+            if (m_skipping)
+                continue;
+            m_skipping = true;
+            ++cutLines;
+            line = std::string_view(start, kChunk);
+            return true;
+        }
+        if (!fill()) {
+            if (m_begin == m_end || m_skipping)
+                return false;
+            line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            m_begin = m_end;
+            return true;
+        }
+    }
 }
 
 } // namespace syslevel
