@@ -182,9 +182,9 @@ TEST(SyslevelRun, PagesShowTrueValues) {
         << views[4].name;
 }
 
-// Prior levels come from every rotation of the log, oldest first: the
-// compressed ones too, dpkg.log.10.gz before dpkg.log.2.gz, and a damaged
-// one is reported and passed over.
+// Prior levels come from every rotation of the log: the compressed ones
+// too, dpkg.log.2.gz newer than dpkg.log.10.gz; a damaged one is reported
+// and passed over. An install after an old upgrade leaves no prior level.
 TEST(SyslevelRun, RotatedAndCompressedLogs) {
     auto run = runOn("rotated");
     EXPECT_EQ(run.status, 0);
@@ -200,6 +200,7 @@ TEST(SyslevelRun, RotatedAndCompressedLogs) {
     EXPECT_EQ(starts["libc6"], "libc6 2.36-9+deb12u14 (prior 2.36-9+deb12u13)");
     EXPECT_EQ(starts["libc-bin"], "libc-bin 2.36-9+deb12u14 (prior 2.36-9+deb12u10)");
     EXPECT_EQ(starts["dpkg"], "dpkg 1.21.22");
+    EXPECT_EQ(starts["sed"], "sed 4.9-1");
 }
 
 TEST(SyslevelRun, WithoutDpkgTheCLibraryIsReported) {

@@ -133,8 +133,8 @@ static std::vector<Found> wantedPackages(const Database& database) {
     return found;
 }
 
-// dpkg.log and its rotations, oldest first: dpkg.log.12.gz ... dpkg.log.2.gz,
-// dpkg.log.1, dpkg.log.
+// dpkg.log and its rotations, newest first: dpkg.log, dpkg.log.1,
+// dpkg.log.2.gz ... dpkg.log.12.gz.
 static std::vector<std::string> logFiles(const Root& root) {
     std::vector<std::pair<unsigned long, std::string>> rotated;
     for (auto& name : root.list("/var/log")) {
@@ -148,46 +148,85 @@ static std::vector<std::string> logFiles(const Root& root) {
             continue;
         rotated.emplace_back(std::stoul(std::string(number)), name);
     }
-    std::sort(rotated.begin(), rotated.end(),
-              [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a < b; });
-    std::vector<std::string> files;
+    std::sort(rotated.begin(), rotated.end());
+    std::vector<std::string> files{"/var/log/dpkg.log"};
     for (auto& [number, name] : rotated)
         files.push_back("/var/log/" + name);
-    files.emplace_back("/var/log/dpkg.log");
     return files;
 }
 
+// "<date> <time> install <package>[:<arch>] <old> <new>": how a package
+// that was not installed comes in.
+static std::optional<DpkgUpgrade> parseInstall(std::string_view line) {
+    nextWord(line);
+    nextWord(line);
+    if (nextWord(line) != "install")
+        return std::nullopt;
+    auto package = nextWord(line);
+    DpkgUpgrade install;
+    install.from = nextWord(line);
+    install.to = nextWord(line);
+    auto colon = package.find(':');
+    install.package = package.substr(0, colon);
+    if (colon != std::string_view::npos)
+        install.architecture = package.substr(colon + 1);
+    return install;
+}
+
 // The prior level of each package: the old version of the latest upgrade
-// to its installed one, over all logs in order.
+// to its installed one. The logs are read from the newest back, each from
+// its start; once a log shows how a package's installed version came in
+// (an upgrade to it, or an install of it), older logs cannot change it, and
+// when that holds for every package the older logs are not read at all.
 static void findPriors(const Root& root, std::vector<Found>& found, Messages& messages) {
     std::map<std::string_view, std::vector<Found*>> byName;
     for (auto& item : found)
         byName[item.package.name].push_back(&item);
+    std::set<Found*> open;
+    for (auto& item : found)
+        open.insert(&item);
     for (auto& path : logFiles(root)) {
+        if (open.empty())
+            break;
         auto file = root.open(path);
         if (!file.isOpen()) {
             if (!file.missing)
                 messages.push_back(path + ": " + file.error);
             continue;
         }
+        std::set<Found*> settled;
         LineReader reader(std::move(file));
         std::string_view line;
         while (reader.next(line)) {
-            if (line.find(" upgrade ") == std::string_view::npos)
+            bool upgrade = line.find(" upgrade ") != std::string_view::npos;
+            if (!upgrade && line.find(" install ") == std::string_view::npos)
                 continue;
-            auto upgrade = parseDpkgLogLine(line);
-            if (!upgrade)
+            auto event = upgrade ? parseDpkgLogLine(line) : parseInstall(line);
+            if (!event)
                 continue;
-            auto it = byName.find(upgrade->package);
+            auto it = byName.find(event->package);
             if (it == byName.end())
                 continue;
-            for (auto* item : it->second)
-                if (upgradesTo(*upgrade, item->package.name, item->package.architecture,
-                               item->package.version))
-                    item->prior = upgrade->from.substr(0, kMaxFieldValue);
+            for (auto* item : it->second) {
+                if (!open.count(item))
+                    continue;
+                const auto& package = item->package;
+                if (upgrade &&
+                    upgradesTo(*event, package.name, package.architecture, package.version)) {
+                    item->prior = event->from.substr(0, kMaxFieldValue);
+                    settled.insert(item);
+                } else if (!upgrade && event->to == package.version &&
+                           (event->architecture.empty() ||
+                            event->architecture == package.architecture)) {
+                    item->prior.clear();
+                    settled.insert(item);
+                }
+            }
         }
         if (!reader.error.empty())
             messages.push_back(path + ": " + reader.error);
+        for (auto* item : settled)
+            open.erase(item);
     }
 }
 
