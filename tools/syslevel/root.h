@@ -41,14 +41,22 @@ class Root {
     // The running system's own files.
     Root() = default;
     // The files of a system below directory.
-    explicit Root(std::string directory);
+    explicit Root(const std::string& directory);
+    Root(Root&& other) noexcept;
+    Root& operator=(Root&& other) noexcept;
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+    ~Root();
 
     bool isRunningSystem() const { return !m_below; }
 
-    // Where path of the reported system lies on this machine. Below a root,
-    // symbolic links are followed as that system would follow them: absolute
-    // targets and ".." stay inside the root. Empty when the links loop.
-    std::optional<std::string> hostPath(std::string_view path) const;
+    // How paths below a root are resolved: by the kernel (openat2 with
+    // RESOLVE_IN_ROOT) where it can, else by a walk of directory
+    // descriptors. Either way symbolic links are followed as that system
+    // would follow them, absolute targets and ".." stay inside the root,
+    // and nothing that changes during the run leads out of it.
+    enum class Resolver { Kernel, Walk };
+    void setResolver(Resolver resolver) { m_resolver = resolver; }
 
     // A regular file, opened for reading; never a fifo or a device.
     OpenFile open(std::string_view path) const;
@@ -64,9 +72,16 @@ class Root {
     // The final link of path, when it is one; empty otherwise.
     std::string linkTarget(std::string_view path) const;
 
+    // A descriptor for path opened with flags, or -1 with errno set.
+    int openPath(std::string_view path, int flags) const;
+
   private:
-    std::string m_directory; // without a trailing '/'
+    int openByKernel(std::string_view path, int flags) const;
+    int openByWalk(std::string_view path, int flags) const;
+
+    int m_rootFd = -1;
     bool m_below = false;
+    Resolver m_resolver = Resolver::Kernel;
 };
 
 // The lines of a file, plain or gzip-compressed, read in chunks of a fixed
