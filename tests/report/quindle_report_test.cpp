@@ -210,6 +210,24 @@ TEST_F(QuindleReport, ReadsPipesAndStandardInput) {
     EXPECT_TRUE(isEmptyDir(tmp.path()));
 }
 
+// The copy is made in a stream: a report of 40 MB is read within an
+// address space of 64 MB. (The sanitizers' shadow memory needs far more.)
+TEST_F(QuindleReport, BoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+    std::string widget = readFile(kWidgetPath), report;
+    while (report.size() < (40u << 20))
+        report += widget;
+    writeFile(work.file("big.dat"), report);
+    for (const char* input : {"big.dat", "- < big.dat"}) {
+        Captured out = shell("ulimit -v 65536 && exec '" + kTool + "' --json " + input);
+        EXPECT_EQ(out.status, 0) << input << out.err;
+        EXPECT_EQ(linesOf(out.out).size(), 33u) << input;
+    }
+    EXPECT_TRUE(isEmptyDir(tmp.path()));
+}
+
 TEST_F(QuindleReport, WriteFailureIsAnError) {
     for (const char* mode : {"", "--json"}) {
         Captured out = shell("exec '" + kTool + "' " + mode + " '" + kSamplePath + "' >/dev/full");

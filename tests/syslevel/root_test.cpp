@@ -88,6 +88,9 @@ TEST(Root, LinksResolveInsideTheRoot) {
         {"/etc/fifo", "not a regular file"},
         {"/etc", "Is a directory"},
         {"/etc/os-release/x", "Not a directory"},
+        {"/etc/os-release/", "Not a directory"},
+        {"/etc/absolute/.", "Not a directory"},
+        {"/usr/lib/../lib/./real", "real"},
         {"/missing", "No such file or directory"},
     };
     for (auto resolver : kResolvers) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,8 @@ static std::string slurp(const fs::path& path) {
 
 // Runs syslevel with args, its output streams into files; stdoutPath, when
 // given, replaces the standard output file.
-static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = nullptr) {
+static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = nullptr,
+                       rlim_t addressSpace = 0) {
     auto dir = fs::temp_directory_path() / ("syslevel-run-" + std::to_string(getpid()));
     fs::create_directories(dir);
     auto outPath = stdoutPath ? fs::path(stdoutPath) : dir / "out";
@@ -46,6 +48,10 @@ static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = n
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (addressSpace) {
+            rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -372,6 +378,33 @@ TEST(SyslevelRun, RunningSystem) {
     EXPECT_LE(pageViews(run.out).size(), 33u);
     auto kernel = run.out.find(" KN\n");
     EXPECT_NE(kernel, std::string::npos);
+}
+
+// Memory stays bounded whatever the sources hold: a status database of
+// 40 MB of junk and a log that is one line of 40 MB, read within an address
+// space of 64 MB. (The sanitizers' own shadow memory needs far more.)
+TEST(SyslevelRun, BoundedMemory) {
+#ifdef QUINDLE_SANITIZED
+    GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+    auto root = fs::temp_directory_path() / ("syslevel-memory-" + std::to_string(getpid()));
+    fs::create_directories(root / "var/lib/dpkg");
+    fs::create_directories(root / "var/log");
+    {
+        std::ofstream status(root / "var/lib/dpkg/status", std::ios::binary);
+        std::string junk = "junk without a colon\n";
+        for (int i = 0; i < 2'000'000; ++i)
+            status << junk;
+        std::ofstream log(root / "var/log/dpkg.log", std::ios::binary);
+        std::string line(1 << 20, 'x');
+        for (int i = 0; i < 40; ++i)
+            log << line;
+    }
+    auto run = runSyslevel({"--root", root.string()}, nullptr, 64 << 20);
+    fs::remove_all(root);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("/var/lib/dpkg/status: 1999990 more problem(s)\n"), std::string::npos)
+        << run.err;
 }
 
 TEST(SyslevelRun, WriteFailureIsAnError) {

@@ -143,7 +143,7 @@ std::pair<std::string_view, std::string_view> withoutSharedEpoch(std::string_vie
         auto stripped = withoutEpoch(v);
         return v.substr(0, v.size() - stripped.size());
     };
-    if (epoch(a) == epoch(b))
+    if (epoch(a) == epoch(b) && !withoutEpoch(a).empty() && !withoutEpoch(b).empty())
         return {withoutEpoch(a), withoutEpoch(b)};
     return {a, b};
 }

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -47,6 +47,11 @@ static std::deque<std::string> components(std::string_view path) {
         path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
     }
     return parts;
+}
+
+// Whether a path asks for a directory at its end: "a/", "a/.".
+static bool endsInDirectory(std::string_view path) {
+    return path.ends_with("/") || path.ends_with("/.") || path == ".";
 }
 
 // The target of the link name in directory dir ("" for the link that dir
@@ -107,8 +112,11 @@ int Root::openByWalk(std::string_view path, int flags) const {
     if (dirs.back() < 0)
         return -1;
     auto queue = components(path);
+    bool directory = endsInDirectory(path);
     int links = 0;
     auto follow = [&](const std::string& target) {
+        if (queue.empty() && endsInDirectory(target))
+            directory = true;
         if (++links > kMaxLinks) {
             errno = ELOOP;
             return false;
@@ -135,7 +143,8 @@ int Root::openByWalk(std::string_view path, int flags) const {
         }
         int here = dirs.back();
         if (queue.empty()) {
-            int fd = openat(here, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+            int fd = openat(here, part.c_str(),
+                            flags | O_NOFOLLOW | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
             struct stat info;
             if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISLNK(info.st_mode)))
                 return closeAll(fd);
@@ -181,6 +190,10 @@ int Root::openByWalk(std::string_view path, int flags) const {
 }
 
 int Root::openPath(std::string_view path, int flags) const {
+    if (path.find('\0') != std::string_view::npos) {
+        errno = ENOENT; // no file has such a name
+        return -1;
+    }
     if (isRunningSystem())
         return ::open(std::string(path).c_str(), flags | O_CLOEXEC);
     if (m_rootFd < 0) {
