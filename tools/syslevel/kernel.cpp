@@ -1,6 +1,7 @@
 #include "sources.h"
 
 #include <algorithm>
+#include <set>
 #include <sys/utsname.h>
 
 namespace syslevel {
@@ -40,20 +41,29 @@ int compareVersions(std::string_view a, std::string_view b) {
     return j < b.size() ? -1 : 0;
 }
 
-// Releases with an image in /boot or modules in /lib/modules, oldest first.
+// Releases with an image in /boot or modules in /lib/modules, oldest first:
+// the newest kMaxKernels of them, however many there are.
+static constexpr std::size_t kMaxKernels = 64;
+
 static std::vector<std::string> installedKernels(const Root& root) {
-    std::vector<std::string> releases;
-    for (auto& name : root.list("/boot"))
-        if (name.starts_with("vmlinuz-") && name.size() > 8)
-            releases.push_back(name.substr(8));
-    for (auto& name : root.list("/lib/modules"))
-        releases.push_back(name);
-    std::sort(releases.begin(), releases.end(), [](auto& a, auto& b) {
+    auto older = [](const std::string& a, const std::string& b) {
         int order = compareVersions(a, b);
         return order != 0 ? order < 0 : a < b;
+    };
+    std::set<std::string, decltype(older)> releases(older);
+    auto take = [&](std::string_view release) {
+        if (release.empty() || release.size() > 256)
+            return;
+        releases.emplace(release);
+        if (releases.size() > kMaxKernels)
+            releases.erase(releases.begin());
+    };
+    root.forEachName("/boot", [&](std::string_view name) {
+        if (name.starts_with("vmlinuz-"))
+            take(name.substr(8));
     });
-    releases.erase(std::unique(releases.begin(), releases.end()), releases.end());
-    return releases;
+    root.forEachName("/lib/modules", take);
+    return {releases.begin(), releases.end()};
 }
 
 static std::string kernelFile(const Root& root, const std::string& release) {

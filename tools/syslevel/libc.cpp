@@ -10,9 +10,10 @@ namespace syslevel {
 static std::string findLibc(const Root& root) {
     std::vector<std::string> folders;
     for (const char* base : {"/lib", "/usr/lib"})
-        for (auto& name : root.list(base))
-            if (name.find("-linux-") != std::string::npos)
-                folders.push_back(std::string(base) + '/' + name);
+        root.forEachName(base, [&](std::string_view name) {
+            if (name.find("-linux-") != std::string_view::npos && folders.size() < 16)
+                folders.push_back(std::string(base) + '/' + std::string(name));
+        });
     for (const char* folder : {"/lib64", "/usr/lib64", "/lib", "/usr/lib"})
         folders.emplace_back(folder);
     for (auto& folder : folders)

@@ -135,20 +135,24 @@ static std::vector<Found> wantedPackages(const Database& database) {
 
 // dpkg.log and its rotations, newest first: dpkg.log, dpkg.log.1,
 // dpkg.log.2.gz ... dpkg.log.12.gz.
+// At most this many rotations are read, the newest ones.
+static constexpr std::size_t kMaxLogs = 100;
+
 static std::vector<std::string> logFiles(const Root& root) {
-    std::vector<std::pair<unsigned long, std::string>> rotated;
-    for (auto& name : root.list("/var/log")) {
+    std::set<std::pair<unsigned long, std::string>> rotated;
+    root.forEachName("/var/log", [&](std::string_view name) {
         if (!name.starts_with("dpkg.log."))
-            continue;
-        std::string_view number = std::string_view(name).substr(9);
+            return;
+        auto number = name.substr(9);
         if (number.ends_with(".gz"))
             number.remove_suffix(3);
         if (number.empty() || number.size() > 6 ||
             number.find_first_not_of("0123456789") != std::string_view::npos)
-            continue;
-        rotated.emplace_back(std::stoul(std::string(number)), name);
-    }
-    std::sort(rotated.begin(), rotated.end());
+            return;
+        rotated.emplace(std::stoul(std::string(number)), name);
+        if (rotated.size() > kMaxLogs)
+            rotated.erase(std::prev(rotated.end()));
+    });
     std::vector<std::string> files{"/var/log/dpkg.log"};
     for (auto& [number, name] : rotated)
         files.push_back("/var/log/" + name);

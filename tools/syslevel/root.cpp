@@ -271,22 +271,27 @@ FileText Root::read(std::string_view path, std::size_t maxBytes) const {
     return result;
 }
 
-std::vector<std::string> Root::list(std::string_view path) const {
-    std::vector<std::string> names;
+void Root::forEachName(std::string_view path,
+                       const std::function<void(std::string_view)>& take) const {
     int fd = openPath(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        return names;
+        return;
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
-        return names;
+        return;
     }
     while (auto* entry = readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            names.emplace_back(name);
+            take(name);
     }
     closedir(dir);
+}
+
+std::vector<std::string> Root::list(std::string_view path) const {
+    std::vector<std::string> names;
+    forEachName(path, [&](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 

@@ -2,6 +2,7 @@
 // (a container, a mounted image) below a root directory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ class Root {
 
     // Names in a directory, without "." and "..".
     std::vector<std::string> list(std::string_view path) const;
+    // Each name in a directory in turn, so that a directory of any size
+    // costs no memory.
+    void forEachName(std::string_view path,
+                     const std::function<void(std::string_view)>& take) const;
 
     bool exists(std::string_view path) const;
 
