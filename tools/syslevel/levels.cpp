@@ -59,18 +59,6 @@ std::string tailForm(std::string_view s) {
     return kMark + std::string(s.substr(start));
 }
 
-std::size_t headLength(std::string_view s, const std::vector<Token>& tokens, std::size_t limit,
-                       std::size_t room);
-
-// The longest front of whole tokens that fits, and the mark.
-std::string headForm(std::string_view s) {
-    auto tokens = tokenize(s);
-    auto length = headLength(s, tokens, tokens.size(), kCsdWidth - 1);
-    if (length == 0)
-        length = kCsdWidth - 1;
-    return std::string(s.substr(0, length)) + kMark;
-}
-
 // Leading whole tokens of s within room characters, without separators
 // at their end.
 std::size_t headLength(std::string_view s, const std::vector<Token>& tokens, std::size_t limit,
@@ -81,6 +69,15 @@ std::size_t headLength(std::string_view s, const std::vector<Token>& tokens, std
     while (length > 0 && !isWordChar(s[length - 1]))
         --length;
     return length;
+}
+
+// The longest front of whole tokens that fits, and the mark.
+std::string headForm(std::string_view s) {
+    auto tokens = tokenize(s);
+    auto length = headLength(s, tokens, tokens.size(), kCsdWidth - 1);
+    if (length == 0)
+        length = kCsdWidth - 1;
+    return std::string(s.substr(0, length)) + kMark;
 }
 
 // The part of s that differs from other, with as much of the front as fits
