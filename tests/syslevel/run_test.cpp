@@ -79,7 +79,7 @@ TEST(SyslevelRun, DebianLikeRoot) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(cp437::toUtf8(run.out), R"(/etc/os-release
-Debian GNU/Linux 12.5, Debian GNU/Linux 12 (bookworm), operating-system Debian 12
+Debian GNU/Linux 12.5, release 12 (bookworm), operating-system Debian 12
 Version 12  12 ID bookworm
 Type OS
 Current CSD: 12.5
@@ -214,7 +214,7 @@ TEST(SyslevelRun, WithoutDpkgTheCLibraryIsReported) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(cp437::toUtf8(run.out), R"(/usr/lib/os-release
-Example Linux 3.1, Example Linux 3.1 (tabby), operating-system Example 3.1
+Example Linux 3.1, release 3.1 (tabby), operating-system Example 3.1
 Version 3.1 3.1 ID example
 Type OS
 Current CSD: 3.1

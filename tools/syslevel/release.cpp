@@ -61,7 +61,10 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
     Entry entry;
     entry.file = file;
     entry.name = !name.empty() ? name : !id.empty() ? id : "Linux";
+    // "Debian GNU/Linux 12 (bookworm)" behind the name says only the rest.
     entry.description = field(release, "PRETTY_NAME");
+    if (entry.description.starts_with(entry.name + ' '))
+        entry.description = "release " + entry.description.substr(entry.name.size() + 1);
     entry.kind = "operating-system";
     entry.tag = nameAndVersionTag(firstWord(entry.name), versionId);
     entry.version = versionId;
