@@ -7,6 +7,7 @@ packages="
   cmake ninja-build g++ make pkg-config
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev
   qt6-base-dev libgl-dev libx11-dev libxcb1-dev
   fonts-urw-base35 fontconfig
   xvfb xauth x11-utils xdotool imagemagick

@@ -121,6 +121,7 @@ arrange_unwritable-dir() {
     chmod 555 "$cwd"
     expect_stderr='syslevel\.dat: Permission denied'
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
 }
 
@@ -131,6 +132,7 @@ arrange_directory() {
     echo "$precious_text" >"$cwd/syslevel.dat/notes.txt"
     expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
     check_case() { expect_unchanged "$cwd/syslevel.dat/notes.txt" "$precious_text"; }
 }
@@ -139,6 +141,7 @@ arrange_empty-directory() {
     mkdir "$cwd/syslevel.dat"
     expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
     check_case() {
         [ -d "$cwd/syslevel.dat" ] || fail "the user's directory syslevel.dat was removed"
@@ -346,7 +349,7 @@ Prior CSD: FL_099
 EOF
     expect_rows=33
     reference_syslevel=$(sed -n '2,$p' "$fake/syslevel" | sed 's/head -c 100000000/head -n 231/')
-    expect_stdout='Only the first 33 components are kept'
+    [ "$program" = quindle-report ] && expect_stderr='Only the first 33 components are kept'
     wait_seconds=120
 }
 

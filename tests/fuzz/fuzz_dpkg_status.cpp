@@ -9,7 +9,8 @@ namespace {
 
 // A value as the parser gives it: on one line, with no blank at either end.
 void checkValue(std::string_view value, std::string_view text, const char* what) {
-    FUZZ_CHECK(within(value, text), "%s %s points outside the text", what, shown(value).c_str());
+    FUZZ_CHECK(value.size() <= syslevel::kMaxFieldValue && value.size() <= text.size(),
+               "%s %s is longer than its field", what, shown(value).c_str());
     FUZZ_CHECK(value.find('\n') == std::string_view::npos, "%s %s holds a line end", what,
                shown(value).c_str());
     if (!value.empty()) {
@@ -25,15 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     syslevel::DpkgStatus status = syslevel::parseDpkgStatus(text);
 
     auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    FUZZ_CHECK(status.packages.size() + status.problems.size() <= lines,
+    FUZZ_CHECK(status.packages.size() + status.problemCount <= lines,
                "%zu packages and %zu problems from %zu lines", status.packages.size(),
-               status.problems.size(), lines);
+               status.problemCount, lines);
+    FUZZ_CHECK(status.problems.size() <= syslevel::kMaxProblemTexts &&
+                   status.problems.size() <= status.problemCount,
+               "%zu problem texts kept of %zu", status.problems.size(), status.problemCount);
     for (const auto& package : status.packages) {
         FUZZ_CHECK(!package.name.empty(), "a package without a name");
         checkValue(package.name, text, "name");
         checkValue(package.version, text, "version");
         checkValue(package.architecture, text, "architecture");
         checkValue(package.summary, text, "summary");
+        checkValue(package.source, text, "source");
     }
     for (const auto& problem : status.problems)
         FUZZ_CHECK(problem.starts_with("line ") && problem.find('\n') == std::string::npos,

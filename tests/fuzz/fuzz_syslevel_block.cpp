@@ -1,6 +1,7 @@
 // The syslevel block writer on arbitrary entries: the block must always be
-// seven well-formed lines of printable ASCII that the Report reader takes
-// as one component with every value whole.
+// seven well-formed lines without control characters that the Report
+// reader takes as one component with every value whole, and the levels of
+// version-like texts that differ must show differently.
 #include "fuzz_support.h"
 #include "report.h"
 #include "syslevel.h"
@@ -13,8 +14,14 @@
 namespace {
 
 // The kinds the report uses; an empty one gives the writer's own.
-const char* const kKinds[] = {"", "kernel-release-level", "system-C-library", "Debian-essential",
-                              "operating-system"};
+const char* const kKinds[] = {"",
+                              "Linux-kernel-release",
+                              "system-C-library",
+                              "Debian-essential",
+                              "operating-system",
+                              "init-system-package",
+                              "windowing-system",
+                              "GUI-toolkit-library"};
 constexpr std::size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
 std::vector<std::string> splitAtNul(std::string_view text, std::size_t parts) {
@@ -54,7 +61,7 @@ void checkForm(const std::string& block, const std::vector<std::string>& blockLi
         FUZZ_CHECK(line.size() <= syslevel::kMaxLine, "line of %zu characters: %s", line.size(),
                    shown(line).c_str());
         for (unsigned char c : line)
-            FUZZ_CHECK(c >= 32 && c <= 126, "line %s holds a byte outside printable ASCII",
+            FUZZ_CHECK(c >= 32 && c != 127, "line %s holds a control character",
                        shown(line).c_str());
     }
     FUZZ_CHECK(!blockLines[0].empty() && !blockLines[1].empty(), "empty first lines in %s",
@@ -69,6 +76,18 @@ void checkForm(const std::string& block, const std::vector<std::string>& blockLi
     FUZZ_CHECK(blockLines[5].starts_with("Prior CSD: ") && blockLines[5].size() > 11,
                "prior CSD line %s", shown(blockLines[5]).c_str());
     FUZZ_CHECK(blockLines[6].empty(), "separator line %s", shown(blockLines[6]).c_str());
+    auto marker = blockLines[2].rfind(" ID ");
+    FUZZ_CHECK(marker != std::string::npos && blockLines[2].find("ID ") == marker + 1,
+               "an \"ID \" in front of the id in %s", shown(blockLines[2]).c_str());
+    FUZZ_CHECK(blockLines[4].size() - 13 <= syslevel::kCsdWidth &&
+                   blockLines[5].size() - 11 <= syslevel::kCsdWidth,
+               "a level longer than its field in %s", shown(block).c_str());
+}
+
+bool versionLike(const std::string& text) {
+    return !text.empty() &&
+           text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ.+~:-") == std::string::npos;
 }
 
 // Read back as Quindle reads it: one component, nothing lost.
@@ -113,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     std::string kind = kKinds[data[0] % kKindCount];
-    auto parts = splitAtNul(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), 8);
+    auto parts = splitAtNul(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), 9);
     syslevel::Entry entry;
     entry.file = parts[0];
     entry.description = parts[1];
@@ -124,10 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     entry.type = parts[5];
     entry.current = parts[6];
     entry.prior = parts[7];
+    entry.name = parts[8];
+    entry.focusOnAbi = (data[0] & 0x80) != 0;
 
     std::string block = syslevel::formatBlock(entry);
     std::vector<std::string> blockLines = lines(block);
     checkForm(block, blockLines);
     checkReadBack(block, blockLines, kind.empty() ? "system-component" : kind);
+    if (versionLike(entry.current) && versionLike(entry.prior) && entry.current != entry.prior)
+        FUZZ_CHECK(blockLines[4].substr(12) != blockLines[5].substr(10),
+                   "levels %s and %s show alike", shown(entry.current).c_str(),
+                   shown(entry.prior).c_str());
     return 0;
 }

@@ -44,24 +44,65 @@ class QuindleReport : public testing::Test {
         return runProgram(argv, work.path(), &env);
     }
 
+    // Runs a shell command line in the same surroundings.
+    Captured shell(const std::string& command) {
+        std::vector<std::string> env{"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path()};
+        return runProgram({"/bin/sh", "-c", command}, work.path(), &env);
+    }
+
     TempDir work, tmp;
 };
 
+// Each page's fields as the entry fields cut them, code page 437 as the
+// window draws it (0xE9 is a theta there), then the full status line and
+// file name.
 TEST_F(QuindleReport, PrintsTheOrderedTable) {
     Captured out = run({kSamplePath});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.err, "");
     EXPECT_EQ(linesOf(out.out),
               (std::vector<std::string>{
-                  "Tab                Version  Component Id  Type  Current CSD  Prior CSD  "
-                  "Name                            Filename",
-                  "Network Services    2.1      CAFE0000      N     CF_210       CF_200    "
-                  "Caf\u00e9\\tNetwork Services          C:\\Caf\u00e9\\SYSLEVEL.CAF",
-                  "Operating System    4.5      5639A610      0C    XR0C006      XR0C005   "
-                  "IBM OS/2 Base Operating System  C:\\OS2\\INSTALL\\SYSLEVEL.OS2",
-                  "Quick\\tLook Tools   6.0      56227460     N/A    UN01234      UN01200   "
-                  "TCP/IP Quick\\tLook Tools        C:\\MPTN\\SYSLEVEL.TRP"}));
-    EXPECT_EQ(out.out.back(), '\n');
+                  "Tab                Version  Component Id  Type  Current CSD  Prior CSD",
+                  "Network Services   2.1      CAFE0000      N     CF_210       CF_200",
+                  "    Caf\u0398\\tNetwork Services", "    C:\\Caf\u0398\\SYSLEVEL.CAF",
+                  "Operating System   4.5      5639A610      0C    XR0C006      XR0C005",
+                  "    IBM OS/2 Base Operating System", "    C:\\OS2\\INSTALL\\SYSLEVEL.OS2",
+                  "Quick\\tLook Tools  6.0      56227460      N/A   UN01234      UN01200",
+                  "    TCP/IP Quick\\tLook Tools", "    C:\\MPTN\\SYSLEVEL.TRP"}));
+}
+
+// A report as syslevel writes it: the cut mark and the levels as the page
+// shows them, the fields cut where the entry fields cut them, and every
+// line within 80 columns when standard output is no terminal.
+TEST_F(QuindleReport, TableFitsEightyColumns) {
+    std::string mark = "\xaf";
+    writeFile(work.file("deb.dat"),
+              block({"/var/lib/dpkg/info/libc-bin.list",
+                     "libc-bin 2.36-9+deb12u14 (prior 2.36-9+deb12u10), GNU C Library, "
+                     "Debian-essential glibc 2.36",
+                     "Version 2   2.36 ID libc-bin", "Type EP", "Current CSD: " + mark + "12u14",
+                     "Prior CSD: " + mark + "12u10", "", "/x", "n " + std::string(80, 'w') + " t",
+                     "Version 123456 ID 1234567890", "Type ABCD", "Current CSD: 1234567890",
+                     "Prior CSD: none"}));
+    Captured out = run({"deb.dat"});
+    EXPECT_EQ(out.status, 0);
+    std::vector<std::string> lines = linesOf(out.out);
+    ASSERT_EQ(lines.size(), 10u) << out.out;
+    EXPECT_EQ(lines[1], "glibc 2.36  2        libc-bin      EP    \u00bb12u14       \u00bb12u10");
+    EXPECT_EQ(lines[2], "    libc-bin 2.36-9+deb12u14 (prior 2.36-9+deb12u10), GNU C Library,");
+    EXPECT_EQ(lines[3], "    Debian-essential glibc 2.36");
+    EXPECT_EQ(lines[5], "t           123      12345678      AB    1234567      none");
+    EXPECT_EQ(lines[4], "    /var/lib/dpkg/info/libc-bin.list");
+    EXPECT_EQ(lines[6], "    n");
+    EXPECT_EQ(lines[7], "    " + std::string(76, 'w'));
+    EXPECT_EQ(lines[8], "    wwww t");
+    EXPECT_EQ(lines[9], "    /x");
+    for (const std::string& line : lines) {
+        std::size_t columns = 0;
+        for (char c : line)
+            columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << line;
+    }
 }
 
 TEST_F(QuindleReport, JsonHasOneObjectPerEntryInTableOrder) {
@@ -97,17 +138,25 @@ TEST_F(QuindleReport, JsonEscapesEveryControlCharacter) {
         << out.out;
 }
 
-TEST_F(QuindleReport, ReaderDiagnosticsComeFirst) {
+// With --json standard output holds JSON only: the reader's lines go to
+// standard error. The table keeps them in front of it, as before.
+TEST_F(QuindleReport, JsonModeSendsReaderLinesToStderr) {
     std::string report;
     for (int n = 0; n < 35; ++n)
         report += readFile(kWidgetPath);
     writeFile(work.file("many.dat"), report);
     Captured out = run({"--json", "many.dat"});
+    EXPECT_EQ(out.status, 0);
     std::vector<std::string> lines = linesOf(out.out);
-    ASSERT_EQ(lines.size(), 34u);
-    EXPECT_EQ(lines[0], "Only the first 33 components are kept; 2 more were left out.");
-    EXPECT_EQ(lines[1].rfind(R"({"slot":1,)", 0), 0u);
-    EXPECT_EQ(lines[33].rfind(R"({"slot":33,)", 0), 0u);
+    ASSERT_EQ(lines.size(), 33u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind("{\"slot\":" + std::to_string(i + 1) + ",", 0), 0u) << lines[i];
+    EXPECT_EQ(out.err, "Only the first 33 components are kept; 2 more were left out.\n");
+
+    Captured table = run({"many.dat"});
+    EXPECT_EQ(linesOf(table.out).at(0),
+              "Only the first 33 components are kept; 2 more were left out.");
+    EXPECT_EQ(table.err, "");
 }
 
 TEST_F(QuindleReport, LeavesTheFileAndNoTemporaryFilesBehind) {
@@ -129,9 +178,84 @@ TEST_F(QuindleReport, UnreadableFileIsAnError) {
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "quindle-report: cannot read missing.dat: No such file or directory\n");
 
-    Captured directory = run({tmp.path()});
-    EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.err, "quindle-report: cannot read " + tmp.path() + ": Is a directory\n");
+    for (bool json : {false, true}) {
+        std::vector<std::string> args{tmp.path()};
+        if (json)
+            args.insert(args.begin(), "--json");
+        Captured directory = run(args);
+        EXPECT_EQ(directory.status, 1);
+        EXPECT_EQ(directory.out, "");
+        EXPECT_EQ(directory.err,
+                  "quindle-report: cannot read " + tmp.path() + ": Is a directory\n");
+    }
+
+    Captured device = run({"/dev/zero"});
+    EXPECT_EQ(device.status, 1);
+    EXPECT_EQ(device.out, "");
+    EXPECT_EQ(device.err, "quindle-report: cannot read /dev/zero: a device, not a report file\n");
+    EXPECT_TRUE(isEmptyDir(tmp.path()));
+}
+
+// FILE may be a pipe or standard input; either is copied in a stream.
+TEST_F(QuindleReport, ReadsPipesAndStandardInput) {
+    const std::string tool = "'" + kTool + "'", sample = "'" + kSamplePath + "'";
+    for (const std::string& command :
+         {"exec " + tool + " --json - < " + sample, "cat " + sample + " | " + tool + " --json -",
+          "cat " + sample + " | " + tool + " --json /dev/stdin"}) {
+        Captured out = shell(command);
+        EXPECT_EQ(out.status, 0) << command << out.err;
+        EXPECT_EQ(linesOf(out.out).size(), 3u) << command;
+        EXPECT_EQ(out.err, "") << command;
+    }
+    EXPECT_TRUE(isEmptyDir(tmp.path()));
+}
+
+// The copy is made in a stream: a report of 40 MB is read within an
+// address space of 64 MB. (The sanitizers' shadow memory needs far more.)
+TEST_F(QuindleReport, BoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+    std::string widget = readFile(kWidgetPath), report;
+    while (report.size() < (40u << 20))
+        report += widget;
+    writeFile(work.file("big.dat"), report);
+    for (const char* input : {"big.dat", "- < big.dat"}) {
+        Captured out = shell("ulimit -v 65536 && exec '" + kTool + "' --json " + input);
+        EXPECT_EQ(out.status, 0) << input << out.err;
+        EXPECT_EQ(linesOf(out.out).size(), 33u) << input;
+    }
+    EXPECT_TRUE(isEmptyDir(tmp.path()));
+}
+
+TEST_F(QuindleReport, WriteFailureIsAnError) {
+    for (const char* mode : {"", "--json"}) {
+        Captured out = shell("exec '" + kTool + "' " + mode + " '" + kSamplePath + "' >/dev/full");
+        EXPECT_EQ(out.status, 1) << mode;
+        EXPECT_EQ(out.err, "quindle-report: cannot write standard output: No space left on "
+                           "device\n")
+            << mode;
+    }
+}
+
+// A signal while the copy is read ends the tool and takes the copy along.
+TEST_F(QuindleReport, SignalsRemoveTheCopy) {
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+        std::string script = "mkfifo fifo && exec 3<>fifo && printf 'F\\nN\\n' >&3 && "
+                             "{ '" +
+                             kTool +
+                             "' fifo & } && pid=$! && "
+                             "n=0; while [ -z \"$(ls \"$TMPDIR\")\" ] && [ $n -lt 200 ]; do "
+                             "sleep 0.05; n=$((n+1)); done; "
+                             "ls \"$TMPDIR\" | grep -q quindle-report- || exit 3; "
+                             "kill -" +
+                             std::string(signal) + " $pid; wait $pid; echo $?";
+        Captured out = shell(script);
+        EXPECT_EQ(out.status, 0) << signal << out.err;
+        EXPECT_NE(out.out, "0\n") << signal;
+        EXPECT_TRUE(isEmptyDir(tmp.path())) << signal << ": the copy was left behind";
+        unlink(work.file("fifo").c_str());
+    }
 }
 
 TEST_F(QuindleReport, UsageErrors) {
@@ -145,11 +269,15 @@ TEST_F(QuindleReport, UsageErrors) {
     }
 }
 
-TEST_F(QuindleReport, Help) {
+TEST_F(QuindleReport, HelpAndVersion) {
     Captured out = run({"--help"});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.out.rfind("Usage: quindle-report [--json] [FILE]\n", 0), 0u);
     EXPECT_EQ(out.err, "");
+    Captured version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("quindle-report (Quindle) ", 0), 0u) << version.out;
+    EXPECT_EQ(linesOf(version.out).size(), 1u);
 }
 
 TEST_F(QuindleReport, DoubleDashEndsOptions) {
@@ -175,12 +303,39 @@ TEST_F(QuindleReport, WithoutFileRunsTheReportCommand) {
     EXPECT_FALSE(fileExists(work.file(kReportFileName)));
 }
 
+// When the report command leaves no report file there is nothing to show:
+// status 1 and the reason, in both modes.
+TEST_F(QuindleReport, NoReportCapturedIsAnError) {
+    TempDir bin;
+    std::string syslevel = bin.file("syslevel");
+    writeFile(syslevel, "#!/bin/sh\nexit 0\n");
+    chmod(syslevel.c_str(), 0755);
+    mkdir(work.file(kReportFileName).c_str(), 0755);
+    for (bool json : {false, true}) {
+        Captured out = run(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{},
+                           bin.path() + ":/usr/bin:/bin");
+        EXPECT_EQ(out.status, 1) << json;
+        EXPECT_EQ(out.out.find('{'), std::string::npos) << out.out;
+        EXPECT_NE(out.err.find("quindle-report: no report was captured: syslevel.dat is not a "
+                               "regular file\n"),
+                  std::string::npos)
+            << out.err;
+        if (json) {
+            EXPECT_EQ(out.out, "");
+        }
+    }
+    rmdir(work.file(kReportFileName).c_str());
+}
+
 TEST_F(QuindleReport, EmptyReportSaysSo) {
     writeFile(work.file("empty.dat"), "");
     Captured out = run({"empty.dat"});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.out, "No components.\n");
-    EXPECT_EQ(run({"--json", "empty.dat"}).out, "");
+    Captured json = run({"--json", "empty.dat"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "");
+    EXPECT_EQ(json.err, "");
 }
 
 } // namespace

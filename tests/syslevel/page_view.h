@@ -94,8 +94,8 @@ inline std::string blockFault(const std::string& report) {
         if (line.empty() || line.back() != '\n')
             return where + "longer than 98 characters or without a line end";
         for (char c : line.substr(0, line.size() - 1))
-            if (c < 32 || c > 126)
-                return where + "not printable ASCII";
+            if (static_cast<unsigned char>(c) < 32 || c == 127)
+                return where + "a control character";
         auto position = i % 7;
         if (position == 3 && (!line.starts_with("Type ") || line.size() < 7))
             return where + "no type line";

@@ -150,6 +150,18 @@ TEST(DpkgStatus, MissingFieldsAndFaultyLines) {
         "line 12: continuation line outside an entry, skipped",
     };
     EXPECT_EQ(status.problems, problems);
+    EXPECT_EQ(status.problemCount, 3u);
+}
+
+// A status file of nothing but faults keeps a few texts and counts the rest.
+TEST(DpkgStatus, ProblemsAreCountedNotAllKept) {
+    std::string junk;
+    for (int i = 0; i < 5000; ++i)
+        junk += "junk\n";
+    auto status = parseDpkgStatus(junk);
+    EXPECT_EQ(status.problemCount, 5000u);
+    EXPECT_EQ(status.problems.size(), kMaxProblemTexts);
+    EXPECT_EQ(status.problems.back(), "line 10: not a field, skipped");
 }
 
 TEST(DpkgStatus, EmptyAndBinaryInput) {
@@ -159,7 +171,7 @@ TEST(DpkgStatus, EmptyAndBinaryInput) {
     auto binary = "Package: a\0b\nEssential: yes\n\xff\xfe:\x01\n"s;
     auto status = parseDpkgStatus(binary);
     ASSERT_EQ(status.packages.size(), 1u);
-    EXPECT_EQ(status.packages[0].name, std::string_view("a\0b", 3));
+    EXPECT_EQ(status.packages[0].name, std::string("a\0b", 3));
 }
 
 static constexpr const char* kLog = "2024-01-01 10:00:00 startup archives unpack\n"

@@ -1,4 +1,5 @@
 // Whole runs of the syslevel command on fixture roots.
+#include "cp437.h"
 #include "page_view.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +30,8 @@ static std::string slurp(const fs::path& path) {
 
 // Runs syslevel with args, its output streams into files; stdoutPath, when
 // given, replaces the standard output file.
-static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = nullptr) {
+static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = nullptr,
+                       rlim_t addressSpace = 0) {
     auto dir = fs::temp_directory_path() / ("syslevel-run-" + std::to_string(getpid()));
     fs::create_directories(dir);
     auto outPath = stdoutPath ? fs::path(stdoutPath) : dir / "out";
@@ -44,6 +48,10 @@ static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = n
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (addressSpace) {
+            rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -70,139 +78,160 @@ TEST(SyslevelRun, DebianLikeRoot) {
     auto run = runOn("debian");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, R"(/etc/os-release
-Debian GNU/Linux 12 (bookworm), operating-system Debian 12
-Version 12 ID debian
+    EXPECT_EQ(cp437::toUtf8(run.out), R"(/etc/os-release
+Debian GNU/Linux 12.5, release 12 (bookworm), operating-system Debian 12
+Version 12  12 ID bookworm
 Type OS
 Current CSD: 12.5
 Prior CSD: none
 
 /lib/modules/6.1.0-18-amd64
-Linux kernel, kernel-release-level 6.1.0-18-amd64
-Version 6.1.0-18-amd64 ID linux
+Linux 6.1.0-18-amd64 (prior 6.1.0-17-amd64), newest installe», Linux-kernel-release 6.1.0-18-amd64
+Version 6.1 6.1.0-18-amd64 ID linux
 Type KN
-Current CSD: 6.1.0-18-amd64
-Prior CSD: 6.1.0-17-amd64
+Current CSD: 6.1»18»
+Prior CSD: 6.1»17»
+
+/var/lib/dpkg/info/libc6:amd64.list
+libc6 2.36-9+deb12u4, GNU C Library: Shared libraries, system-C-library libc6 2.36
+Version 2   2.36 ID libc6
+Type LC
+Current CSD: »12u4
+Prior CSD: none
 
 /var/lib/dpkg/info/base-files.list
-Debian base system miscellaneous files, Debian-essential base-files
-Version 12.4+deb12u5 ID base-fi~
+base-files 12.4+deb12u5, Debian base system miscellaneous files, Debian-essential base-files
+Version 12  12.4+deb12u5 ID base-fi»
 Type EP
-Current CSD: 12.4+deb12u5
+Current CSD: »12u5
 Prior CSD: none
 
 /var/lib/dpkg/info/bash.list
-GNU Bourne Again SHell, Debian-essential bash
-Version 5.2.15-2+b8 ID bash
+bash 5.2.15-2+b8 (prior 5.2.15-2+b7), GNU Bourne Again SHell, Debian-essential bash 5.2.15
+Version 5.2 5.2.15 ID bash
 Type EP
-Current CSD: 5.2.15-2+b8
-Prior CSD: 5.2.15-2+b7
+Current CSD: »2+b8
+Prior CSD: »2+b7
 
 /var/lib/dpkg/info/dpkg.list
-Debian package management system, Debian-essential dpkg
-Version 1.21.22 ID dpkg
+dpkg 1.21.22 (prior 1.21.21), Debian package management system, Debian-essential dpkg 1.21.22
+Version 1   1.21.22 ID dpkg
 Type EP
 Current CSD: 1.21.22
 Prior CSD: 1.21.21
 
 /var/lib/dpkg/info/init-system-helpers.list
-helper tools for all init systems, Debian-essential init-system-hel~
-Version 1.65.2 ID init-sy~
+init-system-helpers 1.65.2, helper tools for all init systems, Debian-essential init-system-hel»
+Version 1   1.65.2 ID init-sy»
 Type EP
 Current CSD: 1.65.2
 Prior CSD: none
 
 /var/lib/dpkg/info/libpam0g:amd64.list
-Pluggable Authentication Modules library, Debian-essential libpam0g
-Version 1.5.2-6+deb12u1 ID libpam0g
+libpam0g 1.5.2-6+deb12u1 (prior 1.5.2-6), Pluggable Authenticati», Debian-essential libpam0g 1.5.2
+Version 1.5 1.5.2 ID libpam0g
 Type EP
-Current CSD: 1.5.2-6+deb12u1
+Current CSD: »12u1
 Prior CSD: 1.5.2-6
 
 /var/lib/dpkg/info/login.list
-system login tools ? D?bian edition, Debian-essential login
-Version 4.13+dfsg1-1 ID login
+login 1:4.13+dfsg1-1 (prior 1:4.13+dfsg1-0), system login tool», Debian-essential login 4.13+dfsg1
+Version 4   4.13+dfsg1 ID login
 Type EP
-Current CSD: 4.13+dfsg1-1
-Prior CSD: 4.13+dfsg1-0
+Current CSD: »1-1
+Prior CSD: »1-0
 
 /var/lib/dpkg/info/tar.list
-GNU version of the tar archiving utility, Debian-essential tar
-Version 1.34+dfsg-1.2 ID tar
+tar 1.34+dfsg-1.2 (prior 1.34+dfsg-1), GNU version of the tar arc», Debian-essential tar 1.34+dfsg
+Version 1   1.34+dfsg ID tar
 Type EP
-Current CSD: 1.34+dfsg-1.2
-Prior CSD: 1.34+dfsg-1
+Current CSD: »1.2
+Prior CSD: »dfsg-1
 
 )");
 }
 
-// What the component pages show of the Debian-like root, field by field.
-TEST(SyslevelRun, PagesShowMeaningfulCuts) {
+// What the component pages show of the Debian-like root, field by field:
+// whole version components, levels told apart after each upgrade, and the
+// cut mark wherever something is left out.
+TEST(SyslevelRun, PagesShowTrueValues) {
     auto run = runOn("debian");
     ASSERT_EQ(blockFault(run.out), "");
-    const PageView expected[] = {
-        {"/etc/os-release", "Debian GNU/Linux 12 (bookworm), operating-system Debian 12", " debian",
-         " 12 ", " OS", " 12.5", " none", "Debian 12"},
-        {"/lib/modules/6.1.0-18-amd64", "Linux kernel, kernel-release-level 6.1.0-18-amd64",
-         " linux", " 6.1", " KN", " 6.1.0-1", " 6.1.0-1", "6.1.0-18-amd64"},
-        {"/var/lib/dpkg/info/base-files.list",
-         "Debian base system miscellaneous files, Debian-essential base-files", " base-fi~", " 12.",
-         " EP", " 12.4+de", " none", "base-files"},
-        {"/var/lib/dpkg/info/bash.list", "GNU Bourne Again SHell, Debian-essential bash", " bash",
-         " 5.2", " EP", " 5.2.15-", " 5.2.15-", "bash"},
-        {"/var/lib/dpkg/info/dpkg.list", "Debian package management system, Debian-essential dpkg",
-         " dpkg", " 1.2", " EP", " 1.21.22", " 1.21.21", "dpkg"},
-        {"/var/lib/dpkg/info/init-system-helpers.list",
-         "helper tools for all init systems, Debian-essential init-system-hel~", " init-sy~",
-         " 1.6", " EP", " 1.65.2", " none", "init-system-hel~"},
-        {"/var/lib/dpkg/info/libpam0g:amd64.list",
-         "Pluggable Authentication Modules library, Debian-essential libpam0g", " libpam0g", " 1.5",
-         " EP", " 1.5.2-6", " 1.5.2-6", "libpam0g"},
-        {"/var/lib/dpkg/info/login.list",
-         "system login tools ? D?bian edition, Debian-essential login", " login", " 4.1", " EP",
-         " 4.13+df", " 4.13+df", "login"},
-        {"/var/lib/dpkg/info/tar.list",
-         "GNU version of the tar archiving utility, Debian-essential tar", " tar", " 1.3", " EP",
-         " 1.34+df", " 1.34+df", "tar"},
+    struct Shown {
+        const char *id, *version, *type, *current, *prior, *tab;
+    };
+    const Shown expected[] = {
+        {" bookworm", " 12 ", " OS", " 12.5", " none", "Debian 12"},
+        {" linux", " 6.1", " KN", " 6.1»18»", " 6.1»17»", "6.1.0-18-amd64"},
+        {" libc6", " 2  ", " LC", " »12u4", " none", "libc6 2.36"},
+        {" base-fi»", " 12 ", " EP", " »12u5", " none", "base-files"},
+        {" bash", " 5.2", " EP", " »2+b8", " »2+b7", "bash 5.2.15"},
+        {" dpkg", " 1  ", " EP", " 1.21.22", " 1.21.21", "dpkg 1.21.22"},
+        {" init-sy»", " 1  ", " EP", " 1.65.2", " none", "init-system-hel»"},
+        {" libpam0g", " 1.5", " EP", " »12u1", " 1.5.2-6", "libpam0g 1.5.2"},
+        {" login", " 4  ", " EP", " »1-1", " »1-0", "login 4.13+dfsg1"},
+        {" tar", " 1  ", " EP", " »1.2", " »dfsg-1", "tar 1.34+dfsg"},
     };
     auto views = pageViews(run.out);
     ASSERT_EQ(views.size(), std::size(expected));
     for (std::size_t i = 0; i < views.size(); ++i) {
-        SCOPED_TRACE(expected[i].filename);
-        EXPECT_EQ(views[i].filename, expected[i].filename);
-        EXPECT_EQ(views[i].name, expected[i].name);
-        EXPECT_EQ(views[i].componentId, expected[i].componentId);
+        SCOPED_TRACE(views[i].filename);
+        auto utf8 = [](const std::string& text) { return cp437::toUtf8(text); };
+        EXPECT_EQ(utf8(views[i].componentId), expected[i].id);
         EXPECT_EQ(views[i].version, expected[i].version);
         EXPECT_EQ(views[i].type, expected[i].type);
-        EXPECT_EQ(views[i].currentCsd, expected[i].currentCsd);
-        EXPECT_EQ(views[i].priorCsd, expected[i].priorCsd);
-        EXPECT_EQ(views[i].tab, expected[i].tab);
+        EXPECT_EQ(utf8(views[i].currentCsd), expected[i].current);
+        EXPECT_EQ(utf8(views[i].priorCsd), expected[i].prior);
+        EXPECT_EQ(utf8(views[i].tab), expected[i].tab);
     }
+    EXPECT_TRUE(views[4].name.starts_with("bash 5.2.15-2+b8 (prior 5.2.15-2+b7), GNU Bourne"))
+        << views[4].name;
+}
+
+// Prior levels come from every rotation of the log: the compressed ones
+// too, dpkg.log.2.gz newer than dpkg.log.10.gz; a damaged one is reported
+// and passed over. An install after an old upgrade leaves no prior level.
+TEST(SyslevelRun, RotatedAndCompressedLogs) {
+    auto run = runOn("rotated");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "syslevel: no kernel in /boot or /lib/modules\n"
+                       "syslevel: /var/log/dpkg.log.4.gz: unexpected end of file\n");
+    ASSERT_EQ(blockFault(run.out), "");
+    std::map<std::string, std::string> starts;
+    for (auto& view : pageViews(run.out))
+        starts[view.name.substr(0, view.name.find(' '))] =
+            view.name.substr(0, view.name.find(", "));
+    EXPECT_EQ(starts["base-files"], "base-files 12.4+deb12u11 (prior 12.4+deb12u10)");
+    EXPECT_EQ(starts["init-system-helpers"], "init-system-helpers 1.65.2 (prior 1.65.0)");
+    EXPECT_EQ(starts["libc6"], "libc6 2.36-9+deb12u14 (prior 2.36-9+deb12u13)");
+    EXPECT_EQ(starts["libc-bin"], "libc-bin 2.36-9+deb12u14 (prior 2.36-9+deb12u10)");
+    EXPECT_EQ(starts["dpkg"], "dpkg 1.21.22");
+    EXPECT_EQ(starts["sed"], "sed 4.9-1");
 }
 
 TEST(SyslevelRun, WithoutDpkgTheCLibraryIsReported) {
     auto run = runOn("nodpkg");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, R"(/usr/lib/os-release
-Example Linux 3.1 (tabby), operating-system Example 3.1
-Version 3.1 ID example
+    EXPECT_EQ(cp437::toUtf8(run.out), R"(/usr/lib/os-release
+Example Linux 3.1, release 3.1 (tabby), operating-system Example 3.1
+Version 3.1 3.1 ID example
 Type OS
 Current CSD: 3.1
 Prior CSD: none
 
 /boot/vmlinuz-5.10.0-28-amd64
-Linux kernel, kernel-release-level 5.10.0-28-amd64
-Version 5.10.0-28-amd64 ID linux
+Linux 5.10.0-28-amd64 (prior 5.10.0-9-amd64), newest instal», Linux-kernel-release 5.10.0-28-amd64
+Version 5   5.10.0-28-amd64 ID linux
 Type KN
-Current CSD: 5.10.0-28-amd64
-Prior CSD: 5.10.0-9-amd64
+Current CSD: 5»28»
+Prior CSD: 5»9»
 
 /lib/x86_64-linux-gnu/libc.so.6
-GNU C Library, system-C-library glibc 2.31
-Version 2.31 ID glibc
+glibc 2.31-13+deb11u8, GNU C Library, system-C-library glibc 2.31
+Version 2   2.31 ID libc6
 Type LC
-Current CSD: 2.31-13+deb11u8
+Current CSD: »11u8
 Prior CSD: none
 
 )");
@@ -214,23 +243,23 @@ TEST(SyslevelRun, LinksStayInsideTheRoot) {
     auto run = runOn("links");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "syslevel: /var/lib/dpkg/status: Too many levels of symbolic links\n");
-    EXPECT_EQ(run.out, R"(/etc/os-release
-Inside, operating-system Inside 1
-Version 1 ID inside
+    EXPECT_EQ(cp437::toUtf8(run.out), R"(/etc/os-release
+Inside 1, operating-system Inside 1
+Version 1   1 ID inside
 Type OS
 Current CSD: 1
 Prior CSD: none
 
 /lib/modules/4.19.0-6-amd64
-Linux kernel, kernel-release-level 4.19.0-6-amd64
-Version 4.19.0-6-amd64 ID linux
+Linux 4.19.0-6-amd64, newest installed kernel, Linux-kernel-release 4.19.0-6-amd64
+Version 4   4.19.0-6-amd64 ID linux
 Type KN
-Current CSD: 4.19.0-6-amd64
+Current CSD: 4.19»6»
 Prior CSD: none
 
 /lib/libc.so.6
-GNU C Library, system-C-library glibc 2.28
-Version 2.28 ID glibc
+glibc 2.28, GNU C Library, system-C-library glibc 2.28
+Version 2   2.28 ID libc6
 Type LC
 Current CSD: 2.28
 Prior CSD: none
@@ -251,24 +280,24 @@ TEST(SyslevelRun, MalformedSourcesAreReportedAndSkipped) {
                        "syslevel: /var/lib/dpkg/status: coreutils has no Version\n");
     EXPECT_EQ(blockFault(run.out), "");
     auto blocks = readerLines(run.out);
-    EXPECT_EQ(run.out.substr(run.out.find("/var/lib/dpkg/info/coreutils.list")),
+    EXPECT_EQ(cp437::toUtf8(run.out.substr(run.out.find("/var/lib/dpkg/info/coreutils.list"))),
               R"(/var/lib/dpkg/info/coreutils.list
-no Version field, Debian-essential coreutils
-Version n/a ID coreuti~
+coreutils n/a, no Version field, Debian-essential coreutils
+Version n/a n/a ID coreuti»
 Type EP
 Current CSD: n/a
 Prior CSD: none
 
 /var/lib/dpkg/info/dash.list
-escape ?[2J and bell ? in here, Debian-essential dash
-Version 0.5??[31m ID dash
+dash 0.5??[31m, escape ?[2J and bell ? in here, Debian-essential dash 0.5??[31m
+Version 0   0.5??[31m ID dash
 Type EP
-Current CSD: 0.5??[31m
+Current CSD: »31m
 Prior CSD: none
 
 /var/lib/dpkg/info/gzip.list
-Type ID: tricky words, Debian-essential gzip
-Version 1.12-1 ID gzip
+gzip 1.12-1, Type ID: tricky words, Debian-essential gzip 1.12
+Version 1   1.12 ID gzip
 Type EP
 Current CSD: 1.12-1
 Prior CSD: none
@@ -277,8 +306,8 @@ Prior CSD: none
     std::vector<std::string> tabs;
     for (auto& view : pageViews(run.out))
         tabs.push_back(view.tab);
-    const std::vector<std::string> expectedTabs = {"broken 7.0", "6.1.0-1-amd64", "bash",
-                                                   "coreutils",  "dash",          "gzip"};
+    const std::vector<std::string> expectedTabs = {"broken 7.0", "6.1.0-1-amd64",  "bash 5.2",
+                                                   "coreutils",  "dash 0.5??[31m", "gzip 1.12"};
     EXPECT_EQ(tabs, expectedTabs);
 }
 
@@ -290,8 +319,8 @@ TEST(SyslevelRun, UnreadableSourcesLeaveTheRestOfTheReport) {
                        "syslevel: /var/lib/dpkg/status: Is a directory\n"
                        "syslevel: no C library (libc.so.6) found\n");
     EXPECT_EQ(run.out, "/etc/os-release\n"
-                       "Plain, operating-system Plain 2\n"
-                       "Version 2 ID plain\n"
+                       "Plain 2, operating-system Plain 2\n"
+                       "Version 2   2 ID plain\n"
                        "Type OS\n"
                        "Current CSD: 2\n"
                        "Prior CSD: none\n"
@@ -338,7 +367,7 @@ TEST(SyslevelRun, AtMost33BlocksTheFirstPackagesByName) {
     for (int i = 1; i <= 31; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "pkg-%02d", i);
-        EXPECT_EQ(views[i + 1].tab, name);
+        EXPECT_EQ(views[i + 1].tab, std::string(name) + " 1." + std::to_string(i));
     }
 }
 
@@ -349,6 +378,33 @@ TEST(SyslevelRun, RunningSystem) {
     EXPECT_LE(pageViews(run.out).size(), 33u);
     auto kernel = run.out.find(" KN\n");
     EXPECT_NE(kernel, std::string::npos);
+}
+
+// Memory stays bounded whatever the sources hold: a status database of
+// 40 MB of junk and a log that is one line of 40 MB, read within an address
+// space of 64 MB. (The sanitizers' own shadow memory needs far more.)
+TEST(SyslevelRun, BoundedMemory) {
+#ifdef QUINDLE_SANITIZED
+    GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+    auto root = fs::temp_directory_path() / ("syslevel-memory-" + std::to_string(getpid()));
+    fs::create_directories(root / "var/lib/dpkg");
+    fs::create_directories(root / "var/log");
+    {
+        std::ofstream status(root / "var/lib/dpkg/status", std::ios::binary);
+        std::string junk = "junk without a colon\n";
+        for (int i = 0; i < 2'000'000; ++i)
+            status << junk;
+        std::ofstream log(root / "var/log/dpkg.log", std::ios::binary);
+        std::string line(1 << 20, 'x');
+        for (int i = 0; i < 40; ++i)
+            log << line;
+    }
+    auto run = runSyslevel({"--root", root.string()}, nullptr, 64 << 20);
+    fs::remove_all(root);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("/var/lib/dpkg/status: 1999990 more problem(s)\n"), std::string::npos)
+        << run.err;
 }
 
 TEST(SyslevelRun, WriteFailureIsAnError) {
@@ -389,6 +445,11 @@ TEST(SyslevelRun, Usage) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: syslevel [--root DIR]\n")) << help.out;
     EXPECT_EQ(help.err, "");
+
+    auto version = runSyslevel({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("syslevel (Quindle) ")) << version.out;
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << version.out;
 
     auto equals = runSyslevel({"--root=" + fixture("debian")});
     EXPECT_EQ(equals.out, runOn("debian").out);

@@ -3,10 +3,14 @@
 #include "report_copy.h"
 #include "report_view.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,15 +19,19 @@ constexpr const char* kUsage =
     "Shows the installed components as Quindle reads them.\n"
     "\n"
     "Without FILE it runs the syslevel command in the current directory and\n"
-    "reads its report, as Quindle does. With FILE it reads a copy of that\n"
-    "report in a temporary directory; FILE itself is left as it is.\n"
+    "reads its report, as Quindle does. With FILE (a file, a pipe, or - for\n"
+    "standard input) it reads a copy of that report in a temporary directory;\n"
+    "FILE itself is left as it is.\n"
     "\n"
-    "  --json    one JSON object per component, in table order\n"
-    "  --help    show this help and exit\n";
+    "  --json     one JSON object per component, in table order, and nothing\n"
+    "             else on standard output\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
 
 struct Options {
     bool json = false;
     bool help = false;
+    bool version = false;
     std::optional<std::string> file;
 };
 
@@ -39,6 +47,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             options.json = true;
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             options.help = true;
+        } else if (!optionsEnded && arg == "--version") {
+            options.version = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
@@ -57,34 +67,96 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+int failure(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quindle-report: %s\n", message.c_str());
+    return 1;
+}
+
+// Runs body with standard output sent to standard error, so that nothing
+// but JSON reaches standard output.
+template <class Body> auto withStdoutOnStderr(Body body) {
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(2, 1);
+    auto result = body();
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, 1);
+        close(saved);
+    }
+    return result;
+}
+
+// Whether the report command left a report file to read.
+bool reportFileThere(std::string& error) {
+    struct stat info;
+    if (lstat(kReportFileName, &info) != 0) {
+        error =
+            std::string("no report was captured: ") + kReportFileName + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error =
+            std::string("no report was captured: ") + kReportFileName + " is not a regular file";
+        return false;
+    }
+    return true;
+}
+
+// Runs the report command and reads its report; false with a message when
+// there was none to read.
+bool captureAndRead(std::string& error) {
+    runReportCommand();
+    bool there = reportFileThere(error);
+    readReport(componentTable, &componentCount);
+    return there;
+}
+
+std::size_t terminalWidth() {
+    winsize size{};
+    if (isatty(1) && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// Writes text; the first failure is kept in writeError.
+void put(const std::string& text, int& writeError) {
+    if (writeError == 0 && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        writeError = errno != 0 ? errno : EIO;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string error;
     std::optional<Options> options = parseOptions(argc, argv, error);
     if (!options)
         return usageError(error);
-    if (options->help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-
-    if (options->file) {
-        if (!readReportCopy(*options->file, error)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "quindle-report: %s\n", error.c_str());
-            return 1;
+    int writeError = 0;
+    if (options->help || options->version) {
+        put(options->help ? kUsage : "quindle-report (Quindle) " QUINDLE_VERSION "\n", writeError);
+    } else {
+        auto read = [&] {
+            return options->file ? readReportCopy(*options->file, error) : captureAndRead(error);
+        };
+        bool done = options->json ? withStdoutOnStderr(read) : read();
+        if (!done)
+            return failure(error);
+        if (options->json) {
+            for (int slot = 1; slot <= componentCount; ++slot)
+                put(jsonEntry(slot) + "\n", writeError);
+        } else {
+            put(tableView(terminalWidth()), writeError);
         }
-    } else {
-        runReportCommand();
-        readReport(componentTable, &componentCount);
     }
-
-    if (options->json) {
-        for (int slot = 1; slot <= componentCount; ++slot)
-            std::printf("%s\n", jsonEntry(slot).c_str());
-    } else {
-        std::fputs(tableView().c_str(), stdout);
+    if (writeError == 0 && std::fflush(stdout) != 0)
+        writeError = errno != 0 ? errno : EIO;
+    if (writeError != 0) {
+        std::fprintf(stderr, "quindle-report: cannot write standard output: %s\n",
+                     std::strerror(writeError));
+        return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }

@@ -1,14 +1,20 @@
 #include "report_view.h"
 
+#include "cp437.h"
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-void appendUtf8(std::string& out, unsigned char byte) {
+// How many characters the page's entry fields take of each page text.
+constexpr std::size_t kVersionLimit = 4, kIdLimit = 10, kTypeLimit = 3, kCsdLimit = 8,
+                      kFilenameLimit = 125;
+
+void appendLatin1(std::string& out, unsigned char byte) {
     if (byte < 0x80) {
         out += static_cast<char>(byte);
     } else {
@@ -49,21 +55,28 @@ const char* shortEscape(unsigned char byte) {
     }
 }
 
-// A text for the terminal: control characters escaped as in C, so that no
-// byte of the report is hidden or moves the cursor. Backslashes and quotes
-// stay as they are; file names are full of them.
-std::string shown(const char* text) {
+// A text for the terminal as the window draws it: code page 437 in UTF-8,
+// control characters escaped as in C so that no byte moves the cursor.
+std::string shown(const std::string& text) {
     std::string out;
-    for (const char* p = text; *p; ++p) {
-        auto byte = static_cast<unsigned char>(*p);
+    for (unsigned char byte : text) {
         if (byte == '\n' || byte == '\r' || byte == '\t')
             out += shortEscape(byte);
-        else if (isControl(byte))
+        else if (byte < 0x20 || byte == 0x7F)
             out += hexEscape("\\x%02x", byte);
         else
-            appendUtf8(out, byte);
+            cp437::appendUtf8(out, cp437::character(byte));
     }
     return out;
+}
+
+// What an entry field shows of a page text, without the blank that the
+// field texts begin with.
+std::string fieldText(const char* text, std::size_t limit) {
+    std::string field = std::string(text).substr(0, limit);
+    if (!field.empty() && field.front() == ' ')
+        field.erase(0, 1);
+    return shown(field);
 }
 
 // Characters on the terminal: every byte that does not continue a UTF-8
@@ -71,36 +84,62 @@ std::string shown(const char* text) {
 std::size_t columns(const std::string& utf8) {
     std::size_t count = 0;
     for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
+}
+
+// The first n characters of a UTF-8 text.
+std::string firstColumns(const std::string& utf8, std::size_t n) {
+    std::size_t at = 0, count = 0;
+    while (at < utf8.size()) {
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && count++ == n)
+            break;
+        ++at;
+    }
+    return utf8.substr(0, at);
+}
+
+// Lines of at most width characters, broken at blanks where there are
+// any, each behind indent.
+std::string wrapped(const std::string& text, const std::string& indent, std::size_t width) {
+    std::size_t room = width > indent.size() + 10 ? width - indent.size() : 10;
+    std::string out, rest = text;
+    do {
+        std::string line = rest;
+        if (columns(rest) > room) {
+            line = firstColumns(rest, room);
+            auto blank = line.rfind(' ');
+            if (blank != std::string::npos && blank > 0)
+                line.resize(blank);
+        }
+        rest.erase(0, line.size());
+        while (!rest.empty() && rest.front() == ' ')
+            rest.erase(0, 1);
+        out += indent + line + "\n";
+    } while (!rest.empty());
+    return out;
 }
 
 using Row = std::vector<std::string>;
 
 Row pageRow() {
-    return {shown(tabText),  shown(versionText),    shown(componentIdText),
-            shown(typeText), shown(currentCsdText), shown(priorCsdText),
-            shown(nameText), shown(filenameText)};
+    return {shown(tabText),
+            fieldText(versionText, kVersionLimit),
+            fieldText(componentIdText, kIdLimit),
+            fieldText(typeText, kTypeLimit),
+            fieldText(currentCsdText, kCsdLimit),
+            fieldText(priorCsdText, kCsdLimit)};
 }
 
-std::string formatRows(const std::vector<Row>& rows) {
-    std::vector<std::size_t> widths(rows.front().size(), 0);
-    for (const Row& row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], columns(row[i]));
-    std::string out;
-    for (const Row& row : rows) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size())
-                line += std::string(widths[i] - columns(row[i]) + 2, ' ');
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line + "\n";
+std::string formatRow(const Row& row, const std::vector<std::size_t>& widths) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        line += row[i];
+        if (i + 1 < row.size())
+            line += std::string(widths[i] - columns(row[i]) + 2, ' ');
     }
-    return out;
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line + "\n";
 }
 
 void prepare(int slot) {
@@ -119,7 +158,7 @@ std::string jsonString(const char* text) {
         else if (isControl(byte))
             out += hexEscape("\\u%04x", byte);
         else
-            appendUtf8(out, byte);
+            appendLatin1(out, byte);
     }
     return out + "\"";
 }
@@ -151,14 +190,41 @@ std::string jsonEntry(int slot) {
     return out + "}}";
 }
 
-std::string tableView() {
+std::string tableView(std::size_t width) {
     if (componentCount == 0)
         return "No components.\n";
-    std::vector<Row> rows{
-        {"Tab", "Version", "Component Id", "Type", "Current CSD", "Prior CSD", "Name", "Filename"}};
+    std::vector<Row> rows;
+    std::vector<std::pair<std::string, std::string>> fullTexts;
     for (int slot = 1; slot <= componentCount; ++slot) {
         prepare(slot);
         rows.push_back(pageRow());
+        fullTexts.emplace_back(shown(nameText),
+                               shown(std::string(filenameText).substr(0, kFilenameLimit)));
     }
-    return formatRows(rows);
+    // Long headings where the terminal has room for them, short ones else.
+    const Row longHeadings{"Tab", "Version", "Component Id", "Type", "Current CSD", "Prior CSD"};
+    const Row shortHeadings{"Tab", "Ver", "Id", "Ty", "Current", "Prior"};
+    std::vector<std::size_t> widths;
+    Row headings;
+    for (const Row* candidate : {&longHeadings, &shortHeadings}) {
+        headings = *candidate;
+        widths.assign(headings.size(), 0);
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            widths[i] = columns(headings[i]);
+            for (const Row& row : rows)
+                widths[i] = std::max(widths[i], columns(row[i]));
+        }
+        std::size_t total = 2 * (widths.size() - 1);
+        for (auto w : widths)
+            total += w;
+        if (total <= width)
+            break;
+    }
+    std::string out = formatRow(headings, widths);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out += formatRow(rows[i], widths);
+        out += wrapped(fullTexts[i].first, "    ", width);
+        out += wrapped(fullTexts[i].second, "    ", width);
+    }
+    return out;
 }

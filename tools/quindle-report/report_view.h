@@ -2,6 +2,7 @@
 // JSON object per entry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Report texts are single bytes; each byte becomes the character of the
@@ -12,5 +13,7 @@ std::string jsonString(const char* text);
 // prepares, as one JSON object on one line.
 std::string jsonEntry(int slot);
 
-// All entries as a table with one row each, as their pages show them.
-std::string tableView();
+// All entries as their pages show them, code page 437 as the window draws
+// it: one row of the page's fields per entry, aligned in columns, and
+// below it the full status line and file name, wrapped to width columns.
+std::string tableView(std::size_t width);

@@ -1,66 +1,18 @@
+#include "cp437.h"
 #include "syslevel.h"
 #include "text.h"
 
+#include <set>
+
 namespace syslevel {
 
-// Length of the UTF-8 sequence that starts at text[i], or 1 when the bytes
-// there are no valid sequence.
-static std::size_t utf8Length(std::string_view text, std::size_t i) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                        : 1;
-    if (i + length > text.size())
-        return 1;
-    for (std::size_t k = 1; k < length; ++k) {
-        auto c = static_cast<unsigned char>(text[i + k]);
-        if (c < 0x80 || c > 0xBF)
-            return 1;
-    }
-    return length;
+std::string reportText(std::string_view utf8) {
+    return cp437::fromUtf8(utf8);
 }
 
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 32 && c <= 126) {
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c == '\t') {
-            out += ' ';
-            ++i;
-        } else {
-            out += '?';
-            i += c >= 0x80 ? utf8Length(text, i) : 1;
-        }
-    }
-    return out;
-}
-
-std::string abbreviate(std::string_view text, std::size_t max) {
-    if (text.size() <= max)
-        return std::string(text);
-    if (max == 0)
-        return {};
-    return std::string(text.substr(0, max - 1)) + '~';
-}
-
-std::string_view withoutEpoch(std::string_view version) {
-    auto colon = version.find(':');
-    if (colon == std::string_view::npos)
-        return version;
-    for (std::size_t i = 0; i < colon; ++i)
-        if (version[i] < '0' || version[i] > '9')
-            return version;
-    return version.substr(colon + 1);
-}
-
-// Printable, without blanks at either end, and never empty.
+// Report text without blanks at either end, and never empty.
 static std::string cleanText(std::string_view text, std::string_view fallback) {
-    auto clean = printable(text);
+    auto clean = reportText(text);
     auto trimmed = std::string(trim(clean));
     return trimmed.empty() ? std::string(fallback) : trimmed;
 }
@@ -74,44 +26,118 @@ static std::string cleanWord(std::string_view text, std::string_view fallback) {
     return word;
 }
 
-// The tab label is the tail of the name line behind white space, at most 16
-// characters: a word of 16 or more characters in front of the tag keeps
-// everything but the tag out of it.
+// The tab label is the longest tail of the name line behind white space
+// with at most 16 characters, so the tag goes last, behind a blank and a
+// word long enough that no white space in front of it is in reach. The
+// word says what kind of component it is; the name and its levels come
+// first, where the status line shows them.
 static std::string nameLine(const Entry& entry) {
-    auto tag = abbreviate(cleanText(entry.tag, "?"), 16);
-    auto kind = abbreviate(cleanWord(entry.kind, "system-component"), 40);
-    auto suffix = kind + ' ' + tag;
+    auto tag = abbreviate(cleanText(entry.tag, "?"), kTabWidth);
+    auto kind = abbreviate(cleanWord(entry.kind, ""), 40);
+    if (kind.size() < kTabWidth)
+        kind = "system-component";
+    auto end = ", " + kind + ' ' + tag;
+
+    auto start = cleanText(entry.name, "?") + ' ' + cleanWord(entry.current, "n/a");
+    if (!trim(entry.prior).empty())
+        start += " (prior " + cleanWord(entry.prior, "") + ')';
+    auto room = kMaxLine - end.size();
+    if (start.size() > room)
+        return abbreviate(start, room) + end;
     auto description = cleanText(entry.description, "");
-    if (description.empty())
-        return suffix;
-    return abbreviate(description, kMaxLine - suffix.size() - 2) + ", " + suffix;
+    if (!description.empty() && start.size() + 2 < room)
+        start += ", " + abbreviate(description, room - start.size() - 2);
+    return start + end;
 }
 
-// The reader takes the version from the first blank and the component id
-// from the first "ID ", so the version must not end in "ID".
+// "Version", the short form padded to its field, the whole version, "ID"
+// and the id. The reader cuts the version from the first blank and the id
+// from the first "ID ", so nothing in front of the id may read "ID ".
 static std::string versionLine(const Entry& entry) {
-    auto id = abbreviate(cleanWord(entry.id, "?"), 8);
     auto version = cleanWord(entry.version, "n/a");
+    auto field = shortVersion(version);
+    field.resize(kVersionWidth, ' ');
+    field += ' ';
+    if (auto at = field.find("ID "); at != std::string::npos)
+        field[at + 2] = '_';
     std::string separator = version.ends_with("ID") ? ", ID " : " ID ";
-    auto room = kMaxLine - std::string_view("Version ").size() - separator.size() - id.size();
-    return "Version " + abbreviate(version, room) + separator + id;
-}
-
-// The reader's CSD fields hold 34 characters: the blank, the level and the line end.
-static std::string csd(std::string_view level, std::string_view fallback) {
-    return abbreviate(cleanText(level, fallback), 32);
+    auto id = abbreviate(cleanWord(entry.id, "?"), kIdWidth);
+    auto room = kMaxLine - std::string_view("Version ").size() - field.size() - separator.size() -
+                id.size();
+    auto whole = abbreviate(version, room);
+    if (whole.ends_with("ID"))
+        separator = ", ID ";
+    return "Version " + field + whole + separator + id;
 }
 
 std::string formatBlock(const Entry& entry) {
+    auto current = cleanWord(entry.current, "");
+    auto prior = cleanWord(entry.prior, "");
+    auto forms = levelForms(current, prior, entry.focusOnAbi);
     std::string block;
     block += abbreviate(cleanText(entry.file, "?"), kMaxLine) + '\n';
     block += nameLine(entry) + '\n';
     block += versionLine(entry) + '\n';
     block += "Type " + cleanWord(entry.type, "?").substr(0, 2) + '\n';
-    block += "Current CSD: " + csd(entry.current, "n/a") + '\n';
-    block += "Prior CSD: " + csd(entry.prior, "none") + '\n';
+    block += "Current CSD: " + (current.empty() ? std::string("n/a") : forms.current) + '\n';
+    block += "Prior CSD: " + (prior.empty() ? std::string("none") : forms.prior) + '\n';
     block += '\n';
     return block;
+}
+
+// Forms of a long id that keep more of its end: "ncurses-base" gives
+// "ncurses»", then "ncurse»e", ..., "n»s-base".
+static std::vector<std::string> idForms(const std::string& id) {
+    std::vector<std::string> forms{abbreviate(id, kIdWidth)};
+    if (id.size() <= kIdWidth)
+        return forms;
+    for (std::size_t head = kIdWidth - 2; head >= 1; --head)
+        forms.push_back(id.substr(0, head) + cp437::kCutMark +
+                        id.substr(id.size() - (kIdWidth - 1 - head)));
+    return forms;
+}
+
+// A long id with its last word kept whole: "ncurses-bin" gives "ncur»bin".
+static std::string lastWordForm(const std::string& id) {
+    auto separator = id.find_last_of("-_.:");
+    if (id.size() <= kIdWidth || separator == std::string::npos)
+        return abbreviate(id, kIdWidth);
+    auto word = id.substr(separator + 1);
+    if (word.empty() || word.size() > kIdWidth - 3)
+        return abbreviate(id, kIdWidth);
+    return id.substr(0, kIdWidth - 1 - word.size()) + cp437::kCutMark + word;
+}
+
+void distinctIds(std::vector<Entry>& entries) {
+    std::vector<std::string> ids, forms;
+    std::map<std::string, int> count;
+    for (auto& entry : entries) {
+        ids.push_back(cleanWord(entry.id, "?"));
+        forms.push_back(abbreviate(ids.back(), kIdWidth));
+        ++count[forms.back()];
+    }
+    // Long ids that cut to the same text keep their last words instead.
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (count[forms[i]] > 1)
+            forms[i] = lastWordForm(ids[i]);
+    std::set<std::string> used;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string chosen = used.count(forms[i]) ? "" : forms[i];
+        for (auto& form : idForms(ids[i])) {
+            if (!chosen.empty())
+                break;
+            if (!used.count(form))
+                chosen = form;
+        }
+        for (int n = 2; chosen.empty(); ++n) {
+            auto number = std::to_string(n);
+            auto form = abbreviate(ids[i], kIdWidth - number.size()) + number;
+            if (!used.count(form))
+                chosen = form;
+        }
+        used.insert(chosen);
+        entries[i].id = cp437::toUtf8(chosen);
+    }
 }
 
 } // namespace syslevel

@@ -2,11 +2,11 @@
 #include "text.h"
 
 #include <cstring>
-#include <optional>
 
 namespace syslevel {
 
-static std::optional<DpkgUpgrade> parseUpgrade(std::string_view line) {
+// "<date> <time> upgrade <package>[:<arch>] <old> <new>"
+std::optional<DpkgUpgrade> parseDpkgLogLine(std::string_view line) {
     nextWord(line); // date
     nextWord(line); // time
     if (nextWord(line) != "upgrade")
@@ -26,8 +26,7 @@ static std::optional<DpkgUpgrade> parseUpgrade(std::string_view line) {
     return upgrade;
 }
 
-// Lines read "<date> <time> upgrade <package>[:<arch>] <old> <new>"; the
-// log is mostly other kinds of lines, so the search jumps from one
+// The log is mostly other kinds of lines, so the search jumps from one
 // " upgrade " to the next rather than going line by line.
 std::vector<DpkgUpgrade> parseDpkgLog(std::string_view text) {
     static constexpr std::string_view marker = " upgrade ";
@@ -44,23 +43,26 @@ std::vector<DpkgUpgrade> parseDpkgLog(std::string_view text) {
         auto end = text.find('\n', at);
         end = end == std::string_view::npos ? text.size() : end;
         from = end + 1;
-        if (auto upgrade = parseUpgrade(text.substr(start, end - start)))
+        if (auto upgrade = parseDpkgLogLine(text.substr(start, end - start)))
             upgrades.push_back(*upgrade);
     }
     return upgrades;
 }
 
+bool upgradesTo(const DpkgUpgrade& upgrade, std::string_view package, std::string_view architecture,
+                std::string_view installed) {
+    if (upgrade.package != package || upgrade.to != installed || upgrade.from == installed)
+        return false;
+    return upgrade.architecture.empty() || architecture.empty() ||
+           upgrade.architecture == architecture;
+}
+
 std::string_view priorVersion(const std::vector<DpkgUpgrade>& upgrades, std::string_view package,
                               std::string_view architecture, std::string_view installed) {
     std::string_view prior;
-    for (const auto& upgrade : upgrades) {
-        if (upgrade.package != package || upgrade.to != installed || upgrade.from == installed)
-            continue;
-        if (!upgrade.architecture.empty() && !architecture.empty() &&
-            upgrade.architecture != architecture)
-            continue;
-        prior = upgrade.from;
-    }
+    for (const auto& upgrade : upgrades)
+        if (upgradesTo(upgrade, package, architecture, installed))
+            prior = upgrade.from;
     return prior;
 }
 

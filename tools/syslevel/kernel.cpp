@@ -1,6 +1,7 @@
 #include "sources.h"
 
 #include <algorithm>
+#include <set>
 #include <sys/utsname.h>
 
 namespace syslevel {
@@ -40,20 +41,29 @@ int compareVersions(std::string_view a, std::string_view b) {
     return j < b.size() ? -1 : 0;
 }
 
-// Releases with an image in /boot or modules in /lib/modules, oldest first.
+// Releases with an image in /boot or modules in /lib/modules, oldest first:
+// the newest kMaxKernels of them, however many there are.
+static constexpr std::size_t kMaxKernels = 64;
+
 static std::vector<std::string> installedKernels(const Root& root) {
-    std::vector<std::string> releases;
-    for (auto& name : root.list("/boot"))
-        if (name.starts_with("vmlinuz-") && name.size() > 8)
-            releases.push_back(name.substr(8));
-    for (auto& name : root.list("/lib/modules"))
-        releases.push_back(name);
-    std::sort(releases.begin(), releases.end(), [](auto& a, auto& b) {
+    auto older = [](const std::string& a, const std::string& b) {
         int order = compareVersions(a, b);
         return order != 0 ? order < 0 : a < b;
+    };
+    std::set<std::string, decltype(older)> releases(older);
+    auto take = [&](std::string_view release) {
+        if (release.empty() || release.size() > 256)
+            return;
+        releases.emplace(release);
+        if (releases.size() > kMaxKernels)
+            releases.erase(releases.begin());
+    };
+    root.forEachName("/boot", [&](std::string_view name) {
+        if (name.starts_with("vmlinuz-"))
+            take(name.substr(8));
     });
-    releases.erase(std::unique(releases.begin(), releases.end()), releases.end());
-    return releases;
+    root.forEachName("/lib/modules", take);
+    return {releases.begin(), releases.end()};
 }
 
 static std::string kernelFile(const Root& root, const std::string& release) {
@@ -67,30 +77,32 @@ static std::string kernelFile(const Root& root, const std::string& release) {
 std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
     auto installed = installedKernels(root);
     Entry entry;
-    entry.description = "Linux kernel";
+    entry.name = "Linux";
     if (root.isRunningSystem()) {
         utsname names;
         if (uname(&names) != 0) {
             messages.emplace_back("uname failed");
             return std::nullopt;
         }
-        entry.version = names.release;
-        entry.description = std::string(names.sysname) + " kernel " + names.machine;
+        entry.name = names.sysname;
+        entry.current = names.release;
+        entry.description = std::string("running kernel, ") + names.machine;
     } else if (installed.empty()) {
         messages.emplace_back("no kernel in /boot or /lib/modules");
         return std::nullopt;
     } else {
-        entry.version = installed.back();
+        entry.current = installed.back();
+        entry.description = "newest installed kernel";
     }
-    entry.file = kernelFile(root, entry.version);
-    entry.kind = "kernel-release-level";
-    entry.tag = entry.version;
+    entry.file = kernelFile(root, entry.current);
+    entry.kind = "Linux-kernel-release";
+    entry.tag = entry.current;
+    entry.version = entry.current;
     entry.id = "linux";
     entry.type = "KN";
-    entry.current = entry.version;
-    entry.prior = "none";
+    entry.focusOnAbi = true;
     for (auto& release : installed)
-        if (compareVersions(release, entry.version) < 0)
+        if (compareVersions(release, entry.current) < 0)
             entry.prior = release;
     return entry;
 }

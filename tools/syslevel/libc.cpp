@@ -1,6 +1,8 @@
 #include "sources.h"
 
+#include <cstring>
 #include <gnu/libc-version.h>
+#include <unistd.h>
 
 namespace syslevel {
 
@@ -8,9 +10,10 @@ namespace syslevel {
 static std::string findLibc(const Root& root) {
     std::vector<std::string> folders;
     for (const char* base : {"/lib", "/usr/lib"})
-        for (auto& name : root.list(base))
-            if (name.find("-linux-") != std::string::npos)
-                folders.push_back(std::string(base) + '/' + name);
+        root.forEachName(base, [&](std::string_view name) {
+            if (name.find("-linux-") != std::string_view::npos && folders.size() < 16)
+                folders.push_back(std::string(base) + '/' + std::string(name));
+        });
     for (const char* folder : {"/lib64", "/usr/lib64", "/lib", "/usr/lib"})
         folders.emplace_back(folder);
     for (auto& folder : folders)
@@ -28,21 +31,62 @@ static std::string_view digitsAndDots(std::string_view text) {
     return text.substr(0, end);
 }
 
-// The version glibc prints about itself: "... release version 2.36."
-static std::string_view embeddedVersion(std::string_view binary) {
-    static constexpr std::string_view marker = "release version ";
-    auto at = binary.find(marker);
-    return at == std::string_view::npos ? std::string_view()
-                                        : digitsAndDots(binary.substr(at + marker.size()));
+// The texts glibc carries about itself, found by reading the library in
+// chunks: "... release version 2.36." and "GNU C Library (Debian GLIBC
+// 2.36-9+deb12u3)". Each holds up to kAfter bytes behind its marker.
+struct LibcTexts {
+    std::string release, build;
+    std::string error;
+};
+
+static constexpr std::size_t kAfter = 80;
+
+static void findIn(std::string_view chunk, std::string_view marker, std::string& found) {
+    if (!found.empty())
+        return;
+    auto at = chunk.find(marker);
+    if (at != std::string_view::npos && chunk.size() - at - marker.size() >= kAfter)
+        found = chunk.substr(at + marker.size(), kAfter);
 }
 
-// The distribution's build of it: "GNU C Library (Debian GLIBC 2.36-9+deb12u3)".
-static std::string_view distributionVersion(std::string_view binary) {
-    static constexpr std::string_view marker = "GNU C Library (";
-    auto at = binary.find(marker);
-    if (at == std::string_view::npos)
-        return {};
-    auto inside = binary.substr(at + marker.size(), 80);
+static LibcTexts scanLibc(OpenFile file) {
+    LibcTexts texts;
+    if (!file.isOpen()) {
+        texts.error = file.error;
+        return texts;
+    }
+    int fd = file.release();
+    constexpr std::size_t kChunk = 1 << 16, kKeep = 128;
+    std::vector<char> buffer(kChunk + kKeep);
+    std::size_t kept = 0;
+    for (;;) {
+        auto got = ::read(fd, buffer.data() + kept, kChunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            texts.error = std::strerror(errno);
+        if (got <= 0) {
+            // The end of the file: a marker close to it still counts.
+            buffer.resize(kept + kAfter, '\0');
+            std::string_view rest(buffer.data(), buffer.size());
+            findIn(rest, "release version ", texts.release);
+            findIn(rest, "GNU C Library (", texts.build);
+            break;
+        }
+        std::string_view chunk(buffer.data(), kept + static_cast<std::size_t>(got));
+        findIn(chunk, "release version ", texts.release);
+        findIn(chunk, "GNU C Library (", texts.build);
+        if (!texts.release.empty() && !texts.build.empty())
+            break;
+        kept = std::min(kKeep, chunk.size());
+        std::memmove(buffer.data(), chunk.data() + chunk.size() - kept, kept);
+    }
+    close(fd);
+    return texts;
+}
+
+// The distribution's build of it: "Debian GLIBC 2.36-9+deb12u3)" gives its last word.
+static std::string_view distributionVersion(std::string_view inside) {
     auto close = inside.find(')');
     if (close == std::string_view::npos)
         return {};
@@ -57,9 +101,9 @@ static std::string_view distributionVersion(std::string_view binary) {
 std::optional<Entry> libcEntry(const Root& root, Messages& messages) {
     Entry entry;
     entry.file = findLibc(root);
-    FileText binary;
+    LibcTexts texts;
     if (!entry.file.empty())
-        binary = root.read(entry.file);
+        texts = scanLibc(root.open(entry.file));
     if (root.isRunningSystem()) {
         entry.version = gnu_get_libc_version();
         if (entry.file.empty())
@@ -73,26 +117,26 @@ std::optional<Entry> libcEntry(const Root& root, Messages& messages) {
         auto name = std::string_view(target).substr(slash == std::string::npos ? 0 : slash + 1);
         if (name.starts_with("libc-") && name.ends_with(".so"))
             entry.version = digitsAndDots(name.substr(5));
-        if (entry.version.empty() && !binary.error.empty()) {
-            messages.push_back(entry.file + ": " + binary.error);
+        if (entry.version.empty() && !texts.error.empty()) {
+            messages.push_back(entry.file + ": " + texts.error);
             return std::nullopt;
         }
         if (entry.version.empty())
-            entry.version = embeddedVersion(binary.text);
+            entry.version = digitsAndDots(texts.release);
         if (entry.version.empty()) {
             messages.push_back(entry.file + ": no glibc version found");
             return std::nullopt;
         }
     }
+    entry.name = "glibc";
     entry.description = "GNU C Library";
     entry.kind = "system-C-library";
-    entry.tag = "glibc " + entry.version;
-    entry.id = "glibc";
+    entry.tag = nameAndVersionTag("glibc", entry.version);
+    entry.id = "libc6";
     entry.type = "LC";
-    entry.current = distributionVersion(binary.text);
+    entry.current = distributionVersion(texts.build);
     if (entry.current.empty())
         entry.current = entry.version;
-    entry.prior = "none";
     return entry;
 }
 

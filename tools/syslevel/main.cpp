@@ -12,11 +12,13 @@ using namespace syslevel;
 static constexpr const char* kUsage =
     "Usage: syslevel [--root DIR]\n"
     "Writes a report of the installed system components to standard output:\n"
-    "the operating system release, the kernel and the essential packages\n"
-    "(or the C library where there is no dpkg database).\n"
+    "the operating system release, the kernel, the C library, the init system,\n"
+    "the windowing system, the toolkit and the essential packages (or only the\n"
+    "C library where there is no dpkg database).\n"
     "\n"
     "  --root DIR  report on the system whose files lie below DIR\n"
-    "  --help      show this help\n";
+    "  --help      show this help\n"
+    "  --version   show the version\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "syslevel: %s\n%s", message.c_str(), kUsage);
@@ -24,12 +26,17 @@ static int usageError(const std::string& message) {
 }
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::optional<std::string> rootDirectory;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
-            return 0;
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (argument == "--version") {
+            std::puts("syslevel (Quindle) " QUINDLE_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (argument == "--root" && i + 1 < argc) {
             rootDirectory = argv[++i];

@@ -13,6 +13,25 @@ static std::string firstWord(std::string_view text) {
     return std::string(nextWord(text));
 }
 
+std::string nameAndVersionTag(std::string_view name, std::string_view version) {
+    std::string tag(name);
+    if (!version.empty() && tag.size() + 1 + version.size() <= kTabWidth)
+        tag += ' ' + std::string(version);
+    return tag;
+}
+
+// Debian names its point release in /etc/debian_version; derivatives keep
+// Debian's text there, which is not their own level.
+static std::string pointRelease(const Root& root, const std::string& id) {
+    if (id != "debian")
+        return {};
+    auto point = root.read("/etc/debian_version", 256);
+    std::string_view text = point.text;
+    auto line = trim(nextLine(text));
+    return line.empty() || line.front() < '0' || line.front() > '9' ? std::string()
+                                                                    : std::string(line);
+}
+
 std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
     std::string file = "/etc/os-release";
     auto text = root.read(file);
@@ -41,22 +60,20 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
 
     Entry entry;
     entry.file = file;
+    entry.name = !name.empty() ? name : !id.empty() ? id : "Linux";
+    // "Debian GNU/Linux 12 (bookworm)" behind the name says only the rest.
     entry.description = field(release, "PRETTY_NAME");
-    if (entry.description.empty())
-        entry.description = name + ' ' + field(release, "VERSION");
+    if (entry.description.starts_with(entry.name + ' '))
+        entry.description = "release " + entry.description.substr(entry.name.size() + 1);
     entry.kind = "operating-system";
-    entry.tag = firstWord(name.empty() ? (id.empty() ? "Linux" : id) : name);
-    if (!versionId.empty())
-        entry.tag += ' ' + versionId;
+    entry.tag = nameAndVersionTag(firstWord(entry.name), versionId);
     entry.version = versionId;
-    entry.id = id.empty() ? "linux" : id;
+    auto codename = field(release, "VERSION_CODENAME");
+    entry.id = !codename.empty() ? codename : !id.empty() ? id : "linux";
     entry.type = "OS";
-    // Debian and its derivatives name their point release here.
-    auto point = root.read("/etc/debian_version");
-    std::string_view pointText = point.text;
-    auto pointRelease = trim(nextLine(pointText));
-    entry.current = pointRelease.empty() ? versionId : std::string(pointRelease);
-    entry.prior = "none";
+    entry.current = pointRelease(root, id);
+    if (entry.current.empty())
+        entry.current = !versionId.empty() ? versionId : field(release, "VERSION");
     return entry;
 }
 

@@ -1,176 +1,398 @@
 #include "root.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace syslevel {
 
 static constexpr int kMaxLinks = 40;
 
-Root::Root(std::string directory) : m_directory(std::move(directory)), m_below(true) {
-    while (!m_directory.empty() && m_directory.back() == '/')
-        m_directory.pop_back();
+Root::Root(const std::string& directory) : m_below(true) {
+    m_rootFd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-static void pushComponents(std::deque<std::string>& queue, std::string_view path) {
-    std::deque<std::string> components;
+Root::Root(Root&& other) noexcept {
+    *this = std::move(other);
+}
+
+Root& Root::operator=(Root&& other) noexcept {
+    std::swap(m_rootFd, other.m_rootFd);
+    std::swap(m_below, other.m_below);
+    std::swap(m_resolver, other.m_resolver);
+    return *this;
+}
+
+Root::~Root() {
+    if (m_rootFd >= 0)
+        close(m_rootFd);
+}
+
+// The components of a path, without empty ones and ".".
+static std::deque<std::string> components(std::string_view path) {
+    std::deque<std::string> parts;
     while (!path.empty()) {
         auto slash = path.find('/');
         auto part = path.substr(0, slash);
         if (!part.empty() && part != ".")
-            components.emplace_back(part);
+            parts.emplace_back(part);
         path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
     }
-    queue.insert(queue.begin(), components.begin(), components.end());
+    return parts;
 }
 
-static std::string readLink(const std::string& path) {
+// Whether a path asks for a directory at its end: "a/", "a/.".
+static bool endsInDirectory(std::string_view path) {
+    return path.ends_with("/") || path.ends_with("/.") || path == ".";
+}
+
+// The target of the link name in directory dir ("" for the link that dir
+// itself is); nothing when it is no link.
+static std::optional<std::string> linkAt(int dir, const char* name) {
     std::string target(4096, '\0');
-    auto length = readlink(path.c_str(), target.data(), target.size());
-    target.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    auto length = readlinkat(dir, name, target.data(), target.size());
+    if (length < 0)
+        return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
     return target;
 }
 
-std::optional<std::string> Root::hostPath(std::string_view path) const {
-    if (isRunningSystem())
-        return std::string(path);
-    std::deque<std::string> queue;
-    pushComponents(queue, path);
-    std::string resolved; // below the root, each component behind a '/'
-    int links = 0;
-    while (!queue.empty()) {
-        auto component = std::move(queue.front());
-        queue.pop_front();
-        if (component == "..") {
-            resolved.resize(resolved.empty() ? 0 : resolved.rfind('/'));
-            continue;
+int Root::openByKernel(std::string_view path, int flags) const {
+#ifdef SYS_openat2
+    // Whether this kernel has openat2; learnt at the first call.
+    static bool kernelHasIt = true;
+    if (kernelHasIt) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+        std::string relative(path);
+        if (relative.empty())
+            relative = "/";
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            auto fd = syscall(SYS_openat2, m_rootFd, relative.c_str(), &how, sizeof how);
+            if (fd >= 0)
+                return static_cast<int>(fd);
+            if (errno == EAGAIN || errno == EINTR)
+                continue; // a rename raced the lookup: the kernel asks to try again
+            if (errno != ENOSYS && errno != EPERM)
+                return -1;
+            break;
         }
-        auto candidate = resolved + '/' + component;
-        struct stat info;
-        if (lstat((m_directory + candidate).c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            resolved = std::move(candidate); // a missing one fails when it is opened
-            continue;
-        }
-        if (++links > kMaxLinks)
-            return std::nullopt;
-        auto target = readLink(m_directory + candidate);
-        if (!target.empty() && target.front() == '/')
-            resolved.clear();
-        pushComponents(queue, target);
+        if (errno != EAGAIN && errno != EINTR)
+            kernelHasIt = false; // no openat2 here, or a filter forbids it
     }
-    return m_directory + (resolved.empty() ? "/" : resolved);
+#endif
+    return openByWalk(path, flags);
 }
 
-FileText& FileText::operator=(FileText&& other) noexcept {
-    std::swap(text, other.text);
+// One component at a time from the root's descriptor: each step opens the
+// next component relative to the directory reached so far, without
+// following it; a link is read and its target walked in the same way, from
+// the root when it is absolute. ".." goes back to the directory the walk
+// came from, never above the root. No path is ever looked up twice, so a
+// directory swapped for a link meanwhile is seen as that link.
+int Root::openByWalk(std::string_view path, int flags) const {
+    std::vector<int> dirs{fcntl(m_rootFd, F_DUPFD_CLOEXEC, 0)};
+    auto closeAll = [&](int keep) {
+        int saved = errno;
+        for (int fd : dirs)
+            if (fd >= 0 && fd != keep)
+                close(fd);
+        errno = saved;
+        return keep;
+    };
+    if (dirs.back() < 0)
+        return -1;
+    auto queue = components(path);
+    bool directory = endsInDirectory(path);
+    int links = 0;
+    auto follow = [&](const std::string& target) {
+        if (queue.empty() && endsInDirectory(target))
+            directory = true;
+        if (++links > kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        if (!target.empty() && target.front() == '/') {
+            closeAll(-1);
+            dirs.assign(1, fcntl(m_rootFd, F_DUPFD_CLOEXEC, 0));
+            if (dirs.back() < 0)
+                return false;
+        }
+        auto parts = components(target);
+        queue.insert(queue.begin(), parts.begin(), parts.end());
+        return true;
+    };
+    while (!queue.empty()) {
+        auto part = std::move(queue.front());
+        queue.pop_front();
+        if (part == "..") {
+            if (dirs.size() > 1) {
+                close(dirs.back());
+                dirs.pop_back();
+            }
+            continue;
+        }
+        int here = dirs.back();
+        if (queue.empty()) {
+            int fd = openat(here, part.c_str(),
+                            flags | O_NOFOLLOW | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+            struct stat info;
+            if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISLNK(info.st_mode)))
+                return closeAll(fd);
+            if (fd >= 0)
+                close(fd); // O_PATH opens a link itself: follow it as any other
+            else if (errno != ELOOP && errno != ENOTDIR && errno != EMLINK)
+                return closeAll(-1);
+            int saved = errno;
+            auto target = linkAt(here, part.c_str());
+            if (!target) {
+                errno = saved;
+                return closeAll(-1);
+            }
+            if (!follow(*target))
+                return closeAll(-1);
+            continue;
+        }
+        int fd = openat(here, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info;
+        if (fd < 0 || fstat(fd, &info) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return closeAll(-1);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            auto target = linkAt(fd, "");
+            close(fd);
+            if (!target || !follow(*target))
+                return closeAll(-1);
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            close(fd);
+            errno = ENOTDIR;
+            return closeAll(-1);
+        }
+        dirs.push_back(fd);
+    }
+    // The path names a directory reached already (the root itself, or one
+    // behind ".."): open it anew from there.
+    int fd = openat(dirs.back(), ".", flags | O_CLOEXEC);
+    return closeAll(fd);
+}
+
+int Root::openPath(std::string_view path, int flags) const {
+    if (path.find('\0') != std::string_view::npos) {
+        errno = ENOENT; // no file has such a name
+        return -1;
+    }
+    if (isRunningSystem())
+        return ::open(std::string(path).c_str(), flags | O_CLOEXEC);
+    if (m_rootFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return m_resolver == Resolver::Kernel ? openByKernel(path, flags | O_CLOEXEC)
+                                          : openByWalk(path, flags);
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     std::swap(error, other.error);
     std::swap(missing, other.missing);
-    std::swap(m_mapping, other.m_mapping);
-    std::swap(m_length, other.m_length);
+    std::swap(m_fd, other.m_fd);
     return *this;
 }
 
-FileText::~FileText() {
-    if (m_mapping)
-        munmap(m_mapping, m_length);
+OpenFile::~OpenFile() {
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
-// Up to length bytes; fewer when the file shrank meanwhile; -1 on an error.
-static ssize_t readAll(int fd, char* buffer, std::size_t length) {
+int OpenFile::release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+OpenFile Root::open(std::string_view path) const {
+    OpenFile file;
+    // No blocking on a fifo, and no terminal taken over by a device.
+    int fd = openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        file.missing = errno == ENOENT || errno == ENOTDIR;
+        file.error = std::strerror(errno);
+        return file;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        file.error = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        file.error = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        file.error = "not a regular file";
+    } else {
+        file.m_fd = fd;
+        return file;
+    }
+    close(fd);
+    return file;
+}
+
+FileText Root::read(std::string_view path, std::size_t maxBytes) const {
+    FileText result;
+    auto file = open(path);
+    result.error = file.error;
+    result.missing = file.missing;
+    if (!file.isOpen())
+        return result;
+    result.text.resize(maxBytes);
     std::size_t done = 0;
-    while (done < length) {
-        auto got = ::read(fd, buffer + done, length - done);
+    while (done < maxBytes) {
+        auto got = ::read(file.m_fd, result.text.data() + done, maxBytes - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return -1;
+        if (got < 0) {
+            result.error = std::strerror(errno);
+            break;
+        }
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<ssize_t>(done);
+    result.text.resize(done);
+    return result;
 }
 
-FileText Root::read(std::string_view path) const {
-    FileText result;
-    auto host = hostPath(path);
-    if (!host) {
-        result.error = std::strerror(ELOOP);
-        return result;
+void Root::forEachName(std::string_view path,
+                       const std::function<void(std::string_view)>& take) const {
+    int fd = openPath(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
     }
-    // No blocking on a fifo and, below a root, no last-moment link.
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (isRunningSystem() ? 0 : O_NOFOLLOW);
-    int fd = open(host->c_str(), flags);
-    if (fd < 0) {
-        result.missing = errno == ENOENT || errno == ENOTDIR;
-        result.error = std::strerror(errno);
-        return result;
+    while (auto* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            take(name);
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        result.error = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        result.error = std::strerror(EISDIR);
-    } else if (!S_ISREG(info.st_mode)) {
-        result.error = "not a regular file";
-    } else if (info.st_size > 0) {
-        // Mapped with its pages already there: the status database and the
-        // logs are large, and faulting pages in one by one costs more than
-        // the reading itself.
-        auto length = static_cast<std::size_t>(info.st_size);
-        void* buffer = mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (buffer == MAP_FAILED) {
-            result.error = std::strerror(errno);
-        } else {
-            result.m_mapping = buffer;
-            result.m_length = length;
-            auto done = readAll(fd, static_cast<char*>(buffer), length);
-            if (done < 0)
-                result.error = std::strerror(errno);
-            else
-                result.text = std::string_view(static_cast<char*>(buffer), std::size_t(done));
-        }
-    }
-    close(fd);
-    return result;
+    closedir(dir);
 }
 
 std::vector<std::string> Root::list(std::string_view path) const {
     std::vector<std::string> names;
-    auto host = hostPath(path);
-    if (!host)
-        return names;
-    DIR* dir = opendir(host->c_str());
-    if (!dir)
-        return names;
-    while (auto* entry = readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    closedir(dir);
+    forEachName(path, [&](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 
 bool Root::exists(std::string_view path) const {
-    auto host = hostPath(path);
-    struct stat info;
-    return host && stat(host->c_str(), &info) == 0;
+    int fd = openPath(path, O_PATH);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
 }
 
 std::string Root::linkTarget(std::string_view path) const {
     auto slash = path.rfind('/');
-    auto parent = hostPath(path.substr(0, slash == std::string_view::npos ? 0 : slash));
-    if (!parent)
+    auto parent = path.substr(0, slash == std::string_view::npos ? 0 : slash);
+    auto name = std::string(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    int dir = openPath(parent.empty() ? "/" : parent, O_PATH | O_DIRECTORY);
+    if (dir < 0)
         return {};
-    return readLink(*parent + '/' + std::string(path.substr(slash + 1)));
+    auto target = linkAt(dir, name.c_str());
+    close(dir);
+    return target ? *target : std::string();
+}
+
+LineReader::LineReader(OpenFile file) {
+    int fd = file.release();
+    if (fd < 0) {
+        m_eof = true;
+        return;
+    }
+    m_gz = gzdopen(fd, "rb");
+    if (!m_gz) {
+        close(fd);
+        error = std::strerror(ENOMEM);
+        m_eof = true;
+        return;
+    }
+    gzbuffer(static_cast<gzFile>(m_gz), kChunk);
+    m_buffer.resize(kChunk);
+}
+
+LineReader::~LineReader() {
+    if (m_gz)
+        gzclose(static_cast<gzFile>(m_gz));
+}
+
+// Moves what is left to the front and reads more behind it.
+bool LineReader::fill() {
+    if (m_eof)
+        return false;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    auto gz = static_cast<gzFile>(m_gz);
+    int got = gzread(gz, m_buffer.data() + m_end, static_cast<unsigned>(kChunk - m_end));
+    if (got <= 0) {
+        // A compressed file cut short ends without a read error of its own.
+        m_eof = true;
+        int code = Z_OK;
+        const char* message = gzerror(gz, &code);
+        if (code != Z_OK)
+            error = code == Z_ERRNO ? std::strerror(errno) : message;
+        if (error.starts_with("<fd:") && error.find(">: ") != std::string::npos)
+            error.erase(0, error.find(">: ") + 3); // zlib names the file by its descriptor
+        return false;
+    }
+    m_end += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool LineReader::next(std::string_view& line) {
+    for (;;) {
+        auto* start = m_buffer.data() + m_begin;
+        auto* newline = static_cast<char*>(std::memchr(start, '\n', m_end - m_begin));
+        if (newline) {
+            std::size_t length = static_cast<std::size_t>(newline - start);
+            m_begin += length + 1;
+            if (m_skipping) {
+                m_skipping = false;
+                continue;
+            }
+            line = std::string_view(start, length);
+            return true;
+        }
+        if (m_end - m_begin == kChunk) {
+            // A line longer than a chunk: its first chunk, the rest skipped.
+            m_begin = m_end;
+            if (m_skipping)
+                continue;
+            m_skipping = true;
+            ++cutLines;
+            line = std::string_view(start, kChunk);
+            return true;
+        }
+        if (!fill()) {
+            if (m_begin == m_end || m_skipping)
+                return false;
+            line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            m_begin = m_end;
+            return true;
+        }
+    }
 }
 
 } // namespace syslevel

@@ -2,6 +2,7 @@
 // (a container, a mounted image) below a root directory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,22 +10,31 @@
 
 namespace syslevel {
 
-// A file's whole content, owned for as long as this lives.
-class FileText {
+// A regular file opened for reading, closed with this.
+class OpenFile {
   public:
-    FileText() = default;
-    FileText(FileText&& other) noexcept { *this = std::move(other); }
-    FileText& operator=(FileText&& other) noexcept;
-    ~FileText();
+    OpenFile() = default;
+    OpenFile(OpenFile&& other) noexcept { *this = std::move(other); }
+    OpenFile& operator=(OpenFile&& other) noexcept;
+    ~OpenFile();
 
-    std::string_view text;
-    std::string error; // empty when the file was read
+    bool isOpen() const { return m_fd >= 0; }
+    // Hands the descriptor over; the caller closes it.
+    int release();
+
+    std::string error; // empty when the file is open
     bool missing = false;
 
   private:
     friend class Root;
-    void* m_mapping = nullptr;
-    std::size_t m_length = 0;
+    int m_fd = -1;
+};
+
+// The beginning of a file, at most the bytes asked for.
+struct FileText {
+    std::string text;
+    std::string error; // empty when the file was read
+    bool missing = false;
 };
 
 class Root {
@@ -32,29 +42,79 @@ class Root {
     // The running system's own files.
     Root() = default;
     // The files of a system below directory.
-    explicit Root(std::string directory);
+    explicit Root(const std::string& directory);
+    Root(Root&& other) noexcept;
+    Root& operator=(Root&& other) noexcept;
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+    ~Root();
 
     bool isRunningSystem() const { return !m_below; }
 
-    // Where path of the reported system lies on this machine. Below a root,
-    // symbolic links are followed as that system would follow them: absolute
-    // targets and ".." stay inside the root. Empty when the links loop.
-    std::optional<std::string> hostPath(std::string_view path) const;
+    // How paths below a root are resolved: by the kernel (openat2 with
+    // RESOLVE_IN_ROOT) where it can, else by a walk of directory
+    // descriptors. Either way symbolic links are followed as that system
+    // would follow them, absolute targets and ".." stay inside the root,
+    // and nothing that changes during the run leads out of it.
+    enum class Resolver { Kernel, Walk };
+    void setResolver(Resolver resolver) { m_resolver = resolver; }
 
-    // Whole content of a regular file, read at once.
-    FileText read(std::string_view path) const;
+    // A regular file, opened for reading; never a fifo or a device.
+    OpenFile open(std::string_view path) const;
+
+    // At most maxBytes of a regular file.
+    FileText read(std::string_view path, std::size_t maxBytes = 1 << 16) const;
 
     // Names in a directory, without "." and "..".
     std::vector<std::string> list(std::string_view path) const;
+    // Each name in a directory in turn, so that a directory of any size
+    // costs no memory.
+    void forEachName(std::string_view path,
+                     const std::function<void(std::string_view)>& take) const;
 
     bool exists(std::string_view path) const;
 
     // The final link of path, when it is one; empty otherwise.
     std::string linkTarget(std::string_view path) const;
 
+    // A descriptor for path opened with flags, or -1 with errno set.
+    int openPath(std::string_view path, int flags) const;
+
   private:
-    std::string m_directory; // without a trailing '/'
+    int openByKernel(std::string_view path, int flags) const;
+    int openByWalk(std::string_view path, int flags) const;
+
+    int m_rootFd = -1;
     bool m_below = false;
+    Resolver m_resolver = Resolver::Kernel;
+};
+
+// The lines of a file, plain or gzip-compressed, read in chunks of a fixed
+// size: a line longer than a chunk is cut to the chunk, so memory stays
+// bounded whatever the file holds.
+class LineReader {
+  public:
+    static constexpr std::size_t kChunk = 1 << 16;
+
+    explicit LineReader(OpenFile file);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line without its line feed; valid until the next call.
+    // False at the end of the file or on a read error.
+    bool next(std::string_view& line);
+
+    std::string error; // a read error, or a fault in the compressed data
+    std::size_t cutLines = 0;
+
+  private:
+    bool fill();
+
+    void* m_gz = nullptr;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0, m_end = 0;
+    bool m_eof = false, m_skipping = false;
 };
 
 } // namespace syslevel

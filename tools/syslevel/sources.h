@@ -1,5 +1,6 @@
 // What is installed on the reported system, as report entries: the release,
-// the kernel, the C library (without dpkg) and the essential packages.
+// the kernel, the C library, the init system, the windowing system, the
+// toolkit and the essential packages.
 #pragma once
 
 #include "root.h"
@@ -20,16 +21,21 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages);
 std::optional<Entry> kernelEntry(const Root& root, Messages& messages);
 std::optional<Entry> libcEntry(const Root& root, Messages& messages);
 
-// Essential installed packages sorted by name, at most max of them. Missing
-// when the system has no readable dpkg status database.
+// The packages users look for (C library, init system, windowing system,
+// toolkit) where installed, then the essential packages by name, at most
+// max in all. Missing when the system has no readable dpkg status database.
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,
                                                  Messages& messages);
 
-// All entries of the report, at most kMaxBlocks, the release and kernel first.
+// All entries of the report, at most kMaxBlocks, the release and kernel
+// first, with distinct ids.
 std::vector<Entry> collectEntries(const Root& root, Messages& messages);
 
 // Orders versions by their digit runs as numbers and the rest byte by byte:
 // "6.1.0-9" < "6.1.0-18".
 int compareVersions(std::string_view a, std::string_view b);
+
+// A tab tag of a name and a version: both when they fit, else the name.
+std::string nameAndVersionTag(std::string_view name, std::string_view version);
 
 } // namespace syslevel
