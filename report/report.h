@@ -51,6 +51,11 @@ void applyTabLabelRule(Component& entry);
 // Runs the report command through the shell and waits for it to end.
 void runReportCommand();
 
+// The shell's exit status from the last report command (128 and the signal
+// when a signal ended it), or -1 when the command did not run. The program
+// does not look at it; quindle-report does.
+int reportCommandStatus();
+
 // Reads the report file into table slots 1.., writes the count, orders the
 // entries, closes and deletes the report file; diagnostics go to stdout and
 // stderr.

@@ -169,13 +169,27 @@ int openProcessHandle(pid_t pid) {
 #endif
 }
 
+int lastCommandStatus = -1;
+
+// The shell's exit status, or 128 and the signal that ended it.
+int exitStatus(int waitStatus) {
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
 // Waits for the shell to end, looking at the report file's name now and
-// then for a FIFO that holds it.
-void waitForCommand(pid_t pid, int dir) {
+// then for a FIFO that holds it; returns the shell's exit status.
+int waitForCommand(pid_t pid, int dir) {
     int handle = openProcessHandle(pid);
+    int result = -1;
     for (;;) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            result = exitStatus(status);
         if (done == pid || (done < 0 && errno != EINTR))
             break;
         if (handle >= 0) {
@@ -188,11 +202,13 @@ void waitForCommand(pid_t pid, int dir) {
     }
     if (handle >= 0)
         close(handle);
+    return result;
 }
 
 } // namespace
 
 void runReportCommand() {
+    lastCommandStatus = -1;
     beginReportTurn();
     keepOldEntry(0);
     int dir = reportDirectory();
@@ -201,5 +217,9 @@ void runReportCommand() {
     std::vector<std::string> env = commandEnvironment();
     std::fflush(nullptr);
     if (pid_t pid = startCommand(env))
-        waitForCommand(pid, dir);
+        lastCommandStatus = waitForCommand(pid, dir);
+}
+
+int reportCommandStatus() {
+    return lastCommandStatus;
 }

@@ -86,6 +86,7 @@ exit_seconds=20       # how long it may take to end after the window is closed
 windowed=1            # 0: quindle is expected to end without a window
 expect_stdout_open=   # quindle: an ERE that the standard output matches while the window is open
 runs=1                # how often the program runs, one run after the other
+lost_race_status=     # quindle-report: a status that a run losing a race may also give
 planter=              # a shell loop that plants entries in the current directory all the while
 instances=1           # 2: two instances start at once in the one current directory
 signal=               # sent to the program once the report command has started
@@ -186,6 +187,7 @@ arrange_unremovable-symlink() {
     chmod 555 "$cwd"
     expect_stderr=$not_removed
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     expect_stdout_open='Could not open the file SYSLEVEL\.DAT'
     reference_syslevel='exit 0'
     check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
@@ -198,6 +200,7 @@ arrange_unremovable-report() {
     chmod 555 "$cwd"
     expect_stderr=$not_removed
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
     check_case() {
         cmp -s "$cwd/syslevel.dat" "$here/../fixtures/report/sample.dat" ||
@@ -211,6 +214,7 @@ arrange_unremovable-fifo() {
     chmod 555 "$cwd"
     expect_stderr=$not_removed
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
 }
 
@@ -223,6 +227,7 @@ arrange_planted-symlink() {
     echo "$precious_text" >"$work/precious.txt"
     fake_syslevel <<<"$planted_block"
     planter='while :; do ln -s ../precious.txt syslevel.dat; ln -s ../elsewhere.dat syslevel.dat; done 2>/dev/null'
+    lost_race_status=1 # quindle-report: the planter won, no report was captured
     runs=20
     [ "$program" = quindle ] && runs=3
     check_case() {
@@ -236,6 +241,7 @@ arrange_planted-symlink() {
 arrange_planted-fifo() {
     fake_syslevel <<<"$planted_block"
     planter='while :; do mkfifo syslevel.dat; done 2>/dev/null'
+    lost_race_status=1 # quindle-report: the planter won, no report was captured
     runs=10
     [ "$program" = quindle ] && runs=3
 }
@@ -309,6 +315,7 @@ arrange_no-syslevel() {
     exe=$work/alone/$program
     expect_stderr='syslevel: not found'
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
 }
 
@@ -319,6 +326,7 @@ exit 1
 EOF
     expect_stderr='syslevel: cannot read the package database'
     expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
 }
 
@@ -605,6 +613,7 @@ else
         start_program "$cwd" "$path" "$out"
         wait_for_program "$wait_seconds"
         [ "$runs" = 1 ] || cat "$out/stderr" >>"$out/all-runs.stderr"
+        [ "$program" = quindle-report ] && [ "$status" = "$lost_race_status" ] && status=0
         [ "$status" = 0 ] || break
     done
 fi

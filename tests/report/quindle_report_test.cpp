@@ -303,28 +303,42 @@ TEST_F(QuindleReport, WithoutFileRunsTheReportCommand) {
     EXPECT_FALSE(fileExists(work.file(kReportFileName)));
 }
 
-// When the report command leaves no report file there is nothing to show:
-// status 1 and the reason, in both modes.
+// When the report command does not run or fails there is nothing to show: status 1 and the reason,
+// in both modes.
 TEST_F(QuindleReport, NoReportCapturedIsAnError) {
-    TempDir bin;
-    std::string syslevel = bin.file("syslevel");
-    writeFile(syslevel, "#!/bin/sh\nexit 0\n");
-    chmod(syslevel.c_str(), 0755);
-    mkdir(work.file(kReportFileName).c_str(), 0755);
-    for (bool json : {false, true}) {
-        Captured out = run(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{},
-                           bin.path() + ":/usr/bin:/bin");
-        EXPECT_EQ(out.status, 1) << json;
-        EXPECT_EQ(out.out.find('{'), std::string::npos) << out.out;
-        EXPECT_NE(out.err.find("quindle-report: no report was captured: syslevel.dat is not a "
-                               "regular file\n"),
-                  std::string::npos)
-            << out.err;
-        if (json) {
-            EXPECT_EQ(out.out, "");
+    struct Case {
+        const char* syslevel; // the body of the syslevel script
+        bool directoryInTheWay;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"exit 0", true, "the report command did not run"},
+        {"echo partial; exit 3", false, "the report command ended with status 3"},
+    };
+    for (const Case& c : cases) {
+        TempDir bin;
+        std::string syslevel = bin.file("syslevel");
+        writeFile(syslevel, std::string("#!/bin/sh\n") + c.syslevel + "\n");
+        chmod(syslevel.c_str(), 0755);
+        if (c.directoryInTheWay)
+            mkdir(work.file(kReportFileName).c_str(), 0755);
+        for (bool json : {false, true}) {
+            Captured out =
+                run(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{},
+                    bin.path() + ":/usr/bin:/bin");
+            EXPECT_EQ(out.status, 1) << c.reason << json;
+            EXPECT_EQ(out.out.find('{'), std::string::npos) << out.out;
+            EXPECT_NE(out.err.find(std::string("quindle-report: no report was captured: ") +
+                                   c.reason + "\n"),
+                      std::string::npos)
+                << out.err;
+            if (json) {
+                EXPECT_EQ(out.out, "");
+            }
+            EXPECT_EQ(fileExists(work.file(kReportFileName)), c.directoryInTheWay);
         }
+        rmdir(work.file(kReportFileName).c_str());
     }
-    rmdir(work.file(kReportFileName).c_str());
 }
 
 TEST_F(QuindleReport, EmptyReportSaysSo) {

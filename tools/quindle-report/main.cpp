@@ -88,17 +88,26 @@ template <class Body> auto withStdoutOnStderr(Body body) {
     return result;
 }
 
-// Whether the report command left a report file to read.
-bool reportFileThere(std::string& error) {
+// Whether the report command ran, ended well and left a report file to
+// read; the reason in error when not.
+bool reportCaptured(std::string& error) {
+    const std::string none = "no report was captured: ";
+    int status = reportCommandStatus();
+    if (status < 0) {
+        error = none + "the report command did not run";
+        return false;
+    }
+    if (status != 0) {
+        error = none + "the report command ended with status " + std::to_string(status);
+        return false;
+    }
     struct stat info;
     if (lstat(kReportFileName, &info) != 0) {
-        error =
-            std::string("no report was captured: ") + kReportFileName + ": " + std::strerror(errno);
+        error = none + kReportFileName + ": " + std::strerror(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        error =
-            std::string("no report was captured: ") + kReportFileName + " is not a regular file";
+        error = none + kReportFileName + " is not a regular file";
         return false;
     }
     return true;
@@ -108,9 +117,9 @@ bool reportFileThere(std::string& error) {
 // there was none to read.
 bool captureAndRead(std::string& error) {
     runReportCommand();
-    bool there = reportFileThere(error);
+    bool captured = reportCaptured(error);
     readReport(componentTable, &componentCount);
-    return there;
+    return captured;
 }
 
 std::size_t terminalWidth() {
