@@ -194,10 +194,18 @@ void loadFontConfig() {
     FcInit();
 }
 
-// Reading the font configuration takes about as long as the toolkit takes
-// to start, so the two happen side by side; the toolkit finds it loaded.
+// Reading the font configuration takes about as long as probing the display
+// and starting the toolkit, so they happen side by side; the toolkit finds
+// the configuration loaded. Without a display it says so in one line.
 QApplication* startToolkit() {
     std::thread fonts(loadFontConfig);
+    if (!displayReachable()) {
+        fonts.join();
+        std::fputs("quindle: cannot open a display (set DISPLAY or WAYLAND_DISPLAY, or use "
+                   "QT_QPA_PLATFORM=offscreen)\n",
+                   stderr);
+        std::exit(EXIT_FAILURE);
+    }
     // Desktops match the program's windows to its desktop entry by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("quindle"));
     static std::string name = programName();
@@ -219,12 +227,6 @@ HAB WinInitialize(ULONG) {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         application = existing;
     } else {
-        if (!displayReachable()) {
-            std::fputs("quindle: cannot open a display (set DISPLAY or WAYLAND_DISPLAY, or use "
-                       "QT_QPA_PLATFORM=offscreen)\n",
-                       stderr);
-            std::exit(EXIT_FAILURE);
-        }
         application = startToolkit();
         ownsApplication = true;
     }

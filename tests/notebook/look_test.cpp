@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -78,6 +79,39 @@ TEST_F(Look, FocusShowsACursorOnTheTopTab) {
     QImage otherFocused = image().copy(view.tabRect(ids[2]));
     view.clearFocus();
     EXPECT_EQ(image().copy(view.tabRect(ids[2])), otherFocused);
+}
+
+// Records the regions the view is asked to paint.
+class PaintWatch : public QObject {
+  public:
+    QList<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(Look, AChangeOfFocusPaintsOnlyTheCursorsTab) {
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.clearFocus();
+    QCoreApplication::processEvents();
+    PaintWatch watch;
+    view.installEventFilter(&watch);
+    for (bool focus : {true, false}) {
+        SCOPED_TRACE(focus ? "focus in" : "focus out");
+        watch.painted.clear();
+        if (focus)
+            view.setFocus();
+        else
+            view.clearFocus();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(watch.painted, QList<QRect>{view.tabRect(ids[1])});
+    }
+    view.removeEventFilter(&watch);
 }
 
 TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {

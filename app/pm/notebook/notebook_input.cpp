@@ -119,13 +119,11 @@ void NotebookView::moveCursor(int step) {
 }
 
 // Only the keyboard cursor's tab changes with the focus, so only it is
-// painted again.
-void NotebookView::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
+// painted again; the base class would paint the whole book.
+void NotebookView::focusInEvent(QFocusEvent*) {
     update(tabRect(cursorTab()));
 }
 
-void NotebookView::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
+void NotebookView::focusOutEvent(QFocusEvent*) {
     update(tabRect(cursorTab()));
 }
