@@ -9,8 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,56 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Invalid argument"}),
     CaseName());
 
-// Makes a report file unremovable for the current user: the immutable
-// attribute for root (permissions do not stop root), a read-only directory
-// for anyone else. Undone by the destructor so the directory can go.
-class Unremovable {
-  public:
-    Unremovable(const TempDir& dir, const std::string& file) : dir_(dir.path()), file_(file) {
-        if (geteuid() != 0) {
-            made_ = chmod(dir_.c_str(), 0500) == 0;
-            reason_ = "Permission denied";
-        } else {
-            made_ = setImmutable(true);
-            reason_ = "Operation not permitted";
-        }
-    }
-    ~Unremovable() {
-        if (geteuid() == 0)
-            setImmutable(false);
-        else
-            chmod(dir_.c_str(), 0700);
-    }
-    Unremovable(const Unremovable&) = delete;
-    Unremovable& operator=(const Unremovable&) = delete;
-
-    bool made() const { return made_; }
-    const std::string& reason() const { return reason_; }
-
-  private:
-    bool setImmutable(bool on) {
-        int fd = open(file_.c_str(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
-
-    std::string dir_, file_, reason_;
-    bool made_ = false;
-};
-
 TEST(ReaderDiagnostics, TableStandsAsReadWhenTheDeleteFails) {
     TempDir dir;
     std::string report = dir.file(kReportFileName);
     writeFile(report, kWidget);
-    Unremovable lock(dir, report);
+    Unremovable lock(dir.path(), report);
     if (!lock.made())
         GTEST_SKIP() << "this file system cannot make a file unremovable here";
     Captured run = runInChild(dir.path(), [] {

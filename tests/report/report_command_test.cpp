@@ -9,9 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <linux/fs.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -182,50 +180,6 @@ class ReportCommandRun : public ReportCommand {
     std::string marker() const { return userDir.file("ran"); }
 };
 
-// Keeps a directory's entries from being removed: the immutable attribute
-// for root, whom modes do not stop, a read-only mode for anyone else.
-class FrozenDirectory {
-  public:
-    explicit FrozenDirectory(const std::string& dir) : dir_(dir) {
-        if (geteuid() == 0) {
-            made_ = setImmutable(true);
-            reason_ = "Operation not permitted";
-        } else {
-            made_ = chmod(dir_.c_str(), 0500) == 0;
-            reason_ = "Permission denied";
-        }
-    }
-    ~FrozenDirectory() {
-        if (geteuid() == 0)
-            setImmutable(false);
-        else
-            chmod(dir_.c_str(), 0700);
-    }
-    FrozenDirectory(const FrozenDirectory&) = delete;
-    FrozenDirectory& operator=(const FrozenDirectory&) = delete;
-
-    bool made() const { return made_; }
-    const std::string& reason() const { return reason_; }
-
-  private:
-    bool setImmutable(bool on) {
-        int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
-
-    std::string dir_, reason_;
-    bool made_ = false;
-};
-
 // An old entry that stays keeps the command from running, with one line
 // that says why; what a link points to is never written.
 TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
@@ -233,7 +187,7 @@ TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
     std::string target = userDir.file("precious.txt");
     writeFile(target, "the user's own text\n");
     ASSERT_EQ(symlink(target.c_str(), workDir.file(kReportFileName).c_str()), 0);
-    FrozenDirectory frozen(workDir.path());
+    Unremovable frozen(workDir.path(), workDir.path());
     if (!frozen.made())
         GTEST_SKIP() << "this file system cannot keep an entry from being removed";
     Captured probe = run({"PATH=/nonexistent"});
@@ -249,7 +203,7 @@ TEST_F(ReportCommandRun, OldReportThatCannotBeRemovedIsNotRead) {
     writeSyslevel("touch '" + marker() + "'; echo report\n");
     const std::string old = readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat");
     writeFile(workDir.file(kReportFileName), old);
-    FrozenDirectory frozen(workDir.path());
+    Unremovable frozen(workDir.path(), workDir.path());
     if (!frozen.made())
         GTEST_SKIP() << "this file system cannot keep an entry from being removed";
     std::vector<std::string> env{"PATH=/nonexistent"};

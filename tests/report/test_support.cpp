@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <linux/fs.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,4 +139,36 @@ std::string block(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
+}
+
+Unremovable::Unremovable(const std::string& dir, const std::string& target)
+    : dir_(dir), target_(target) {
+    if (geteuid() == 0) {
+        made_ = setImmutable(true);
+        reason_ = "Operation not permitted";
+    } else {
+        made_ = chmod(dir_.c_str(), 0500) == 0;
+        reason_ = "Permission denied";
+    }
+}
+
+Unremovable::~Unremovable() {
+    if (geteuid() == 0)
+        setImmutable(false);
+    else
+        chmod(dir_.c_str(), 0700);
+}
+
+bool Unremovable::setImmutable(bool on) {
+    int fd = open(target_.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
 }

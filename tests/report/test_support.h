@@ -44,6 +44,27 @@ class ScopedCwd {
     int saved_;
 };
 
+// Keeps an entry of dir from being removed: the immutable attribute on
+// target (dir itself, or the entry) for root, whom modes do not stop, a
+// read-only dir for anyone else. Undone when it goes, so dir can go too.
+class Unremovable {
+  public:
+    Unremovable(const std::string& dir, const std::string& target);
+    ~Unremovable();
+    Unremovable(const Unremovable&) = delete;
+    Unremovable& operator=(const Unremovable&) = delete;
+
+    bool made() const { return made_; }
+    // The library's text for the error a removal then meets.
+    const std::string& reason() const { return reason_; }
+
+  private:
+    bool setImmutable(bool on);
+
+    std::string dir_, target_, reason_;
+    bool made_ = false;
+};
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
