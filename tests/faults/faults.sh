@@ -89,7 +89,10 @@ runs=1                # how often the program runs, one run after the other
 lost_race_status=     # quindle-report: a status that a run losing a race may also give
 planter=              # a shell loop that plants entries in the current directory all the while
 instances=1           # 2: two instances start at once in the one current directory
-signal=               # sent to the program once the report command has started
+signal=               # sent to the program once signal_ready says it is time
+signal_ready() { [ "$(grep -c . "$work/hung-pids" 2>/dev/null)" = 2 ]; }
+args=()               # quindle-report: its arguments (default --json)
+stdout_to=            # where the program's standard output goes, if not to a file of ours
 check_case() { :; }   # further checks of the case, after the run
 
 precious_text="Notes that belong to the user, not to Quindle."
@@ -361,6 +364,61 @@ EOF
     wait_seconds=120
 }
 
+# A display named but not reachable, as a stale ssh -X leaves it: one line
+# and status 1, not the toolkit's abort.
+arrange_unreachable-display() {
+    env_changes=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=localhost:57.0)
+    windowed=0
+    expect_status=1
+    expect_stderr='display'
+    check_case() {
+        lines=$(grep -c . "$out/stderr")
+        [ "$lines" -eq 1 ] || fail "$lines lines on the standard error stream, not one clear line"
+    }
+}
+
+# quindle-report's own inputs and output.
+arrange_device-file() {
+    args=(--json /dev/zero)
+    expect_status=1
+    expect_stderr='^quindle-report: .*/dev/zero'
+    expect_rows=0
+}
+
+arrange_directory-file() {
+    args=(--json "$work")
+    expect_status=1
+    expect_stderr='^quindle-report: .*directory'
+    expect_rows=0
+}
+
+arrange_full-stdout() {
+    args=(--json "$fixtures/../fixtures/report/sample.dat")
+    stdout_to=/dev/full
+    expect_status=1
+    expect_stderr='^quindle-report: cannot write standard output: No space left on device$'
+}
+
+# A report read from a pipe that never ends: an interrupt ends the copy and
+# leaves no temporary copy.
+arrange_interrupted-copy() {
+    mkfifo "$work/pipe"
+    mkdir "$work/tmp"
+    env_changes=(TMPDIR="$work/tmp")
+    args=(--json "$work/pipe")
+    # The writer, in a session of its own to be ended whole, holds the pipe
+    # open after the report.
+    setsid bash -c 'exec 3>"$1"; cat "$2" >&3; exec sleep 1000' writer "$work/pipe" \
+        "$fixtures/../fixtures/report/sample.dat" </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    signal=INT
+    signal_ready() { [ -n "$(ls -A "$work/tmp")" ]; }
+    expect_status=130
+    check_case() {
+        [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
+    }
+}
+
 arrange_no-display() {
     [ "$program" = quindle ] || skip "only the windowed program needs a display"
     env_changes=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
@@ -456,13 +514,13 @@ wait_for_program() {
 # Starts the program in directory $1 with PATH $2, its streams going to
 # directory $3; sets pid.
 start_program() {
-    local args=()
     # quindle-report gives one JSON object a line per component.
-    [ "$program" = quindle-report ] && args=(--json)
+    [ "$program" = quindle-report ] && [ ${#args[@]} = 0 ] && args=(--json)
     mkdir -p "$3"
+    : >"$3/stdout"
     (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" "${display_env[@]}" \
-        XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") >"$3/stdout" \
-        2>"$3/stderr" &
+        XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") \
+        >"${stdout_to:-$3/stdout}" 2>"$3/stderr" &
     pid=$!
 }
 
@@ -535,11 +593,11 @@ run_two_windows() {
 run_and_signal() {
     start_program "$cwd" "$path" "$out"
     local waited=0
-    while [ "$(grep -c . "$work/hung-pids" 2>/dev/null)" != 2 ] && [ "$waited" -lt 200 ]; do
+    while ! signal_ready && [ "$waited" -lt 200 ]; do
         sleep 0.1
         waited=$((waited + 1))
     done
-    [ "$waited" -lt 200 ] || fail "the report command did not start"
+    [ "$waited" -lt 200 ] || fail "the program did not come to the point of the signal"
     kill -s "$signal" "$pid"
     wait_for_program 10
 }
