@@ -2,7 +2,7 @@
 // read back by the program's reader and page texts: what each page field
 // shows, and the rules every page keeps: nothing cut without the mark,
 // current and prior told apart after every recorded upgrade, ids distinct.
-#include "cp437.h"
+#include "code_page_437.h"
 #include "real_page.h"
 #include "sources.h"
 

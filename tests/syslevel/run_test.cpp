@@ -1,5 +1,5 @@
 // Whole runs of the syslevel command on fixture roots.
-#include "cp437.h"
+#include "code_page_437.h"
 #include "page_view.h"
 
 #include <gtest/gtest.h>

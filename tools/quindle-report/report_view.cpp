@@ -1,6 +1,6 @@
 #include "report_view.h"
 
-#include "cp437.h"
+#include "code_page_437.h"
 #include "report.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "code_page_437.h"
 #include "syslevel.h"
 #include "text.h"
 

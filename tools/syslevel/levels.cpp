@@ -1,5 +1,5 @@
 // The short forms that let a version and a level fit their page fields.
-#include "cp437.h"
+#include "code_page_437.h"
 #include "syslevel.h"
 
 namespace syslevel {

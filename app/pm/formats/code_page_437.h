@@ -1,4 +1,4 @@
-// Code page 437, the code page of the report's texts: what the window
+// Code page 437, the platform's code page for every text: what the window
 // draws for each byte. Bytes 0x00-0x7F are ASCII.
 #pragma once
 
@@ -17,6 +17,9 @@ std::string fromUtf8(std::string_view text);
 
 // The character a code page 437 byte stands for, as a Unicode code point.
 char32_t character(unsigned char byte);
+
+// The byte of a character from 0x80 up, or -1 when the code page lacks it.
+int byteOf(char32_t c);
 
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t c);

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "code_page_437.h"
 
 #include <array>
 
@@ -31,10 +31,8 @@ char byteFor(char32_t c) {
         return '?';
     if (c < 0x80)
         return static_cast<char>(c);
-    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
-        if (kHighHalf[i] == c)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    int byte = byteOf(c);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 // Decodes the UTF-8 sequence at text[i] into c and returns its length; an
@@ -78,6 +76,13 @@ std::string fromUtf8(std::string_view text) {
 
 char32_t character(unsigned char byte) {
     return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
+}
+
+int byteOf(char32_t c) {
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
+        if (kHighHalf[i] == c)
+            return static_cast<int>(0x80 + i);
+    return -1;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
