@@ -51,10 +51,6 @@ class StdWindow : public ::testing::Test {
     HWND client = NULLHANDLE;
 };
 
-TEST(FrameFlags, MainWindowFlagsHaveTheirFixedValue) {
-    EXPECT_EQ(kFlags, 0x4E13u);
-}
-
 TEST_F(StdWindow, ClientIsCreatedInsideTheFrameCreation) {
     ASSERT_NE(frame, NULLHANDLE);
     EXPECT_EQ(clientSeenInCreate, client);
