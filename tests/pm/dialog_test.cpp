@@ -52,14 +52,27 @@ const DLGITEM kStopItems[] = {
 };
 const DLGTEMPLATE kStops{437, 0, kStopItems, 4};
 
+// Two groups: the first of three fields and a label, the second of one field.
+constexpr ULONG kField = ES_READONLY | WS_VISIBLE;
+const DLGITEM kGroupItems[] = {
+    {WC_FRAME, 1201, 0, 0, 175, 100, WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_ENTRYFIELD, 1202, 10, 80, 100, 8, kField | WS_GROUP | WS_TABSTOP, 0, "a", nullptr, 0},
+    {WC_STATIC, 1203, 10, 70, 100, 8, SS_TEXT | WS_VISIBLE, 0, "label", nullptr, 0},
+    {WC_ENTRYFIELD, 1204, 10, 60, 100, 8, kField, 0, "b", nullptr, 0},
+    {WC_ENTRYFIELD, 1205, 10, 40, 100, 8, kField, 0, "c", nullptr, 0},
+    {WC_ENTRYFIELD, 1206, 10, 20, 100, 8, kField | WS_GROUP | WS_TABSTOP, 0, "d", nullptr, 0},
+};
+const DLGTEMPLATE kGroups{437, 0, kGroupItems, 6};
+
 const RESOURCE kResources[] = {
     {RT_DIALOG, 9101, &kWait, sizeof kWait},
     {RT_DIALOG, 9001, &kPage, sizeof kPage},
     {RT_DIALOG, 9002, &kStops, sizeof kStops},
+    {RT_DIALOG, 9003, &kGroups, sizeof kGroups},
 };
 
 struct Registered {
-    Registered() { PmAddResources(kResources, 3); }
+    Registered() { PmAddResources(kResources, 4); }
 } registered;
 
 std::vector<HWND> itemsAtInit;
@@ -246,6 +259,33 @@ TEST_F(Dialogs, TabVisitsOnlyTabStops) {
     EXPECT_EQ(QApplication::focusWidget(), first) << "and so does Shift+Tab";
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), second) << "the mouse reaches it";
+    WinDestroyWindow(dlg);
+}
+
+// The arrows move within a group, round from its last item to its first,
+// past what takes no focus; an entry field keeps Left and Right for itself.
+TEST_F(Dialogs, ArrowsMoveWithinTheGroup) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogProc, NULLHANDLE, 9003, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    QWidget* top = pm::realisedWidget(dlg);
+    top->show();
+    top->activateWindow();
+    auto item = [dlg](ULONG id) { return pm::realisedWidget(WinWindowFromID(dlg, id)); };
+    const struct {
+        ULONG from;
+        Qt::Key key;
+        ULONG to;
+    } cases[] = {
+        {1202, Qt::Key_Down, 1204}, {1204, Qt::Key_Down, 1205}, {1205, Qt::Key_Down, 1202},
+        {1202, Qt::Key_Up, 1205},   {1205, Qt::Key_Up, 1204},   {1204, Qt::Key_Right, 1204},
+        {1204, Qt::Key_Left, 1204}, {1206, Qt::Key_Down, 1206},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
+        item(c.from)->setFocus();
+        QTest::keyClick(item(c.from), c.key);
+        EXPECT_EQ(QApplication::focusWidget(), item(c.to));
+    }
     WinDestroyWindow(dlg);
 }
 

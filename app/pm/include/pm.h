@@ -318,6 +318,7 @@ inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
 inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
 inline constexpr ULONG DLGC_WANTENTER = 0x0001;
 inline constexpr ULONG DLGC_WANTESCAPE = 0x0002;
+inline constexpr ULONG DLGC_WANTARROWS = 0x0004; // all four arrow keys
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_CHAR: mp1 holds the KC_ flags in its low half, mp2 the character in its
