@@ -188,6 +188,10 @@ void showWindow(Window& w, bool show) {
                 fitClientToFrame(*self);
             }
             showAndPaint(widget);
+            if ((self = findWindow(hwnd)) && measureExtentsWhenMapped(*self)) {
+                placeWidget(*self);
+                fitClientToFrame(*self);
+            }
         } else if (self->parent != HWND_OBJECT)
             widget->setVisible(show);
     }

@@ -217,6 +217,45 @@ bool askFrameExtents(xcb_connection_t* connection, xcb_window_t window, FrameExt
     return false;
 }
 
+// The window manager's frame is the window's ancestor just below the root;
+// its outer edge counts its border.
+bool measureDecorations(xcb_connection_t* connection, xcb_window_t window, FrameExtents& extents) {
+    xcb_window_t top = window, root = XCB_WINDOW_NONE;
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t parent = tree->parent;
+        root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        top = parent;
+    }
+    if (top == window)
+        return false;
+    xcb_get_geometry_reply_t* outer =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr);
+    xcb_get_geometry_reply_t* inner =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    const bool known = outer && inner && at;
+    if (known) {
+        const int width = outer->width + 2 * outer->border_width;
+        const int height = outer->height + 2 * outer->border_width;
+        extents.left = at->dst_x - outer->x;
+        extents.top = at->dst_y - outer->y;
+        extents.right = width - inner->width - extents.left;
+        extents.bottom = height - inner->height - extents.top;
+    }
+    std::free(outer);
+    std::free(inner);
+    std::free(at);
+    return known;
+}
+
 } // namespace
 
 FrameExtents guessedExtents(ULONG frameFlags) {
@@ -291,6 +330,19 @@ bool prepareToShowTopLevel(Window& w) {
     }
     xcb_flush(connection);
     return changed;
+}
+
+bool measureExtentsWhenMapped(Window& w) {
+    FrameState* frame = stateOf<FrameState>(w);
+    xcb_connection_t* connection = x11Connection();
+    if (!frame || frame->extentsFromWindowManager || !connection || !w.widget)
+        return false;
+    FrameExtents measured;
+    if (!measureDecorations(connection, static_cast<xcb_window_t>(w.widget->winId()), measured))
+        return false;
+    frame->extentsFromWindowManager = true;
+    frame->extents = measured;
+    return true;
 }
 
 void setIconName(Window& w) {
