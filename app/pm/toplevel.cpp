@@ -335,7 +335,10 @@ bool prepareToShowTopLevel(Window& w) {
 bool measureExtentsWhenMapped(Window& w) {
     FrameState* frame = stateOf<FrameState>(w);
     xcb_connection_t* connection = x11Connection();
-    if (!frame || frame->extentsFromWindowManager || !connection || !w.widget)
+    // A frame without a title bar asked for no decorations; where a window
+    // manager puts them on all the same, the frame keeps its client whole.
+    if (!frame || frame->extentsFromWindowManager || !(frame->frameFlags & FCF_TITLEBAR) ||
+        !connection || !w.widget)
         return false;
     FrameExtents measured;
     if (!measureDecorations(connection, static_cast<xcb_window_t>(w.widget->winId()), measured))

@@ -63,8 +63,8 @@ int screenWidth();
 // again.
 bool prepareToShowTopLevel(Window& w);
 // Once mapped: a window manager that told no extents but put decorations
-// around the window (twm) has them measured. True when they differ from
-// what the frame counted.
+// around a frame with a title bar (twm) has them measured. True when they
+// differ from what the frame counted.
 bool measureExtentsWhenMapped(Window& w);
 // The icon name follows the frame's title.
 void setIconName(Window& w);

@@ -79,9 +79,36 @@ std::vector<uint8_t> pixels(const Connection& x, uint32_t pixmap, int16_t at, ui
     return out;
 }
 
-bool underWindowManager() {
+std::string windowManager() {
     const char* wm = std::getenv("WINDOW_MANAGER");
-    return wm && *wm;
+    return wm ? wm : "";
+}
+
+bool underWindowManager() {
+    return !windowManager().empty();
+}
+
+// The rectangle the user sees: the window manager's frame window (the
+// ancestor just below the root) with its border, or the window itself.
+QRect outerFrame(const Connection& x, xcb_window_t window) {
+    xcb_window_t top = window;
+    for (;;) {
+        auto* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, top), nullptr);
+        if (!tree)
+            return {};
+        const bool atRoot = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atRoot)
+            break;
+        top = parent;
+    }
+    auto* g = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, top), nullptr);
+    if (!g)
+        return {};
+    const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    std::free(g);
+    return r;
 }
 
 xcb_window_t windowOf(HWND frame) {
@@ -114,12 +141,10 @@ TEST(TopLevel, WholeFrameStandsWhereTheProgramSays) {
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     const std::vector<uint32_t> e = x.cardinals(windowOf(frame), x.atom("_NET_FRAME_EXTENTS"));
     if (underWindowManager()) {
-        ASSERT_EQ(e.size(), 4u) << "the window manager tells its decorations";
-        const QRect client = widget->geometry();
-        EXPECT_EQ(client.x() - int(e[0]), 68);
-        EXPECT_EQ(client.y() - int(e[2]), screenHeight - 40 - 370);
-        EXPECT_EQ(client.width() + int(e[0] + e[1]), 428);
-        EXPECT_EQ(client.height() + int(e[2] + e[3]), 370);
+        if (windowManager() == "openbox") {
+            EXPECT_EQ(e.size(), 4u) << "the window manager tells its decorations";
+        }
+        EXPECT_EQ(outerFrame(x, windowOf(frame)), QRect(68, screenHeight - 40 - 370, 428, 370));
     } else {
         EXPECT_TRUE(e.empty());
         EXPECT_EQ(widget->geometry(), QRect(68, screenHeight - 40 - 370, 428, 352))
@@ -196,8 +221,8 @@ TEST(TopLevel, IconPixmapAndIconName) {
 // with FCF_MAXBUTTON and a sizing border, resizing only with the border.
 // (Openbox keeps the minimise button of every frame with a title bar.)
 TEST(TopLevel, WindowManagerAllowsWhatTheFlagsSay) {
-    if (!underWindowManager())
-        GTEST_SKIP() << "no window manager to allow anything";
+    if (windowManager() != "openbox")
+        GTEST_SKIP() << "no window manager that tells what it allows";
     const struct {
         const char* title;
         ULONG flags;
@@ -228,6 +253,8 @@ TEST(TopLevel, WindowManagerAllowsWhatTheFlagsSay) {
 
 // A frame without a title bar (a dialog with its own border) asks for no
 // decorations at all: _MOTIF_WM_HINTS with the decorations flag and none.
+// Its client keeps the frame's size, also where a window manager (twm)
+// decorates it all the same.
 TEST(TopLevel, FrameWithoutTitleBarAsksForNoDecorations) {
     Connection x;
     ULONG none = 0;
@@ -240,13 +267,13 @@ TEST(TopLevel, FrameWithoutTitleBarAsksForNoDecorations) {
     ASSERT_GE(hints.size(), 3u);
     EXPECT_TRUE(hints[0] & 2u) << "decorations given";
     EXPECT_EQ(hints[2], 0u) << "and none wanted";
-    if (underWindowManager()) {
+    if (windowManager() == "openbox") {
         const std::vector<uint32_t> e = x.cardinals(windowOf(frame), x.atom("_NET_FRAME_EXTENTS"));
         EXPECT_EQ(e, (std::vector<uint32_t>{0, 0, 0, 0}));
-        SWP swp;
-        WinQueryWindowPos(frame, &swp);
-        EXPECT_EQ(pm::realisedWidget(frame)->size(), QSize(int(swp.cx), int(swp.cy)));
     }
+    SWP swp;
+    WinQueryWindowPos(frame, &swp);
+    EXPECT_EQ(pm::realisedWidget(frame)->size(), QSize(int(swp.cx), int(swp.cy)));
     WinDestroyWindow(frame);
 }
 
