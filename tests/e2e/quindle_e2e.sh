@@ -128,12 +128,7 @@ case $case_name in
 wait-dialog)
     start_quindle one.txt 4
     # While the command sleeps, the wait dialog must stand drawn on the screen.
-    dialog=
-    for _ in $(seq 1 60); do
-        dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-        [ -n "$dialog" ] && break
-        sleep 0.05
-    done
+    dialog=$(wait_for_window "Please wait" 3)
     sleep 0.5
     import -window root "$artefacts/during-command.png"
     kill -0 "$pid" 2>/dev/null || fail "quindle ended early"
