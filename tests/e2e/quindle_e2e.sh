@@ -213,7 +213,15 @@ pages)
     ;;
 openbox)
     start_window_manager openbox || { fail "openbox did not start"; exit 1; }
-    start_quindle many.txt
+    start_quindle many.txt 2
+    # The wait dialog has its own border and no title bar: no decorations.
+    dialog=$(wait_for_window "Please wait" 5)
+    if [ -n "$dialog" ]; then
+        extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')
+        [ "$extents" = "0, 0, 0, 0" ] || fail "the wait dialog is decorated ($extents)"
+    else
+        fail "no wait dialog"
+    fi
     frame=$(wait_for_window Quindle 20)
     [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
     sleep 0.5
