@@ -10,7 +10,7 @@ packages="
   zlib1g-dev
   qt6-base-dev libgl-dev libx11-dev libxcb1-dev
   fonts-urw-base35 fontconfig
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick openbox twm
   valgrind
   desktop-file-utils lintian dpkg-dev file man-db groff-base
 "

@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace pm {
 namespace {
 
@@ -34,6 +37,51 @@ USHORT virtualKey(int key) {
     default:
         return 0;
     }
+}
+
+bool takesFocus(const Window& w) {
+    const QWidget* widget = w.widget;
+    return widget && widget->isVisible() && widget->isEnabled() &&
+           widget->focusPolicy() != Qt::NoFocus;
+}
+
+// In a dialog the arrow keys move the focus to the next or previous item
+// of the item's group (from an item with WS_GROUP to the next such item),
+// round within the group, where the item does not use them itself: the
+// multi-line field and the notebook use all four, an entry field Left and
+// Right.
+bool moveInGroup(Window& item, int key) {
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    const ULONG code = LONGFROMMR(sendMsg(item.hwnd, WM_QUERYDLGCODE));
+    if ((code & DLGC_WANTARROWS) || (across && item.className == WC_ENTRYFIELD))
+        return false;
+    Window* dialog = findWindow(item.parent);
+    if (!dialog || !stateOf<DialogState>(*dialog))
+        return false;
+    const std::vector<HWND>& items = dialog->children; // in template order
+    const auto at = std::find(items.begin(), items.end(), item.hwnd);
+    if (at == items.end())
+        return false;
+    auto first = at;
+    while (first != items.begin() && !(findWindow(*first)->style & WS_GROUP))
+        --first;
+    auto end = at + 1;
+    while (end != items.end() && !(findWindow(*end)->style & WS_GROUP))
+        ++end;
+    const auto size = end - first;
+    const auto step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1 : size - 1;
+    for (auto i = ((at - first) + step) % size; first + i != at; i = (i + step) % size) {
+        Window* next = findWindow(first[i]);
+        if (next && takesFocus(*next)) {
+            next->widget->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isArrow(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
 class Bridge : public QObject {
@@ -61,6 +109,10 @@ class Bridge : public QObject {
     static bool onKey(QObject* object, QKeyEvent* key) {
         if (isCloseAccelerator(*key))
             return onCloseAccelerator(object);
+        if (isArrow(key->key()) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            Window* w = windowOfWidget(qobject_cast<QWidget*>(object));
+            return w && moveInGroup(*w, key->key());
+        }
         const USHORT vkey = virtualKey(key->key());
         if (!vkey)
             return false;

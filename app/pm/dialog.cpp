@@ -120,8 +120,21 @@ void becomeDialog(Window& w) {
 
 } // namespace
 
+// Tab and Shift+Tab visit only the items with WS_TABSTOP; the others that
+// take the focus take it from the mouse.
+void keepTabToTabStops(const Window& dialog) {
+    for (HWND child : dialog.children) {
+        Window* item = findWindow(child);
+        QWidget* widget = item ? static_cast<QWidget*>(item->widget) : nullptr;
+        if (!widget || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        widget->setFocusPolicy((item->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
 void DialogState::childrenRealised(Window& w) {
     labelFields(w);
+    keepTabToTabStops(w);
 }
 
 // Truncating toward zero, as integer arithmetic does.

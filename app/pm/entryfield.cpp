@@ -30,9 +30,11 @@ class EntryFieldWidget : public QLineEdit {
   protected:
     void paintEvent(QPaintEvent* event) override {
         QLineEdit::paintEvent(event);
+        QPainter p(this);
+        if (isReadOnly() && hasFocus())
+            drawCaret(p);
         if (!margin)
             return;
-        QPainter p(this);
         const QRect r = rect().adjusted(0, 0, -1, -1);
         p.setPen(QColor(128, 128, 128));
         p.drawLine(r.topLeft(), r.topRight());
@@ -40,6 +42,17 @@ class EntryFieldWidget : public QLineEdit {
         p.setPen(Qt::white);
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
+    }
+
+  private:
+    // The toolkit draws no cursor in a read-only field; the platform shows
+    // its caret there, so that the focus and Home, End and the arrows can
+    // be seen.
+    void drawCaret(QPainter& p) {
+        const QRect at = cursorRect();
+        const int x = at.center().x();
+        p.setPen(palette().color(QPalette::Text));
+        p.drawLine(x, at.top(), x, at.bottom());
     }
 };
 

@@ -1,8 +1,8 @@
 // The frame window class (WC_FRAME) and standard windows. A frame without a
 // parent window of ours is a real top-level window; the window manager draws
 // its title bar, system menu and buttons as the creation flags ask. The
-// frame's height includes its title bar, so the toolkit window, which is the
-// client area, is that much lower.
+// frame's rectangle includes the window manager's decorations, so the
+// toolkit window, which is the client area, is that much smaller.
 #include "controls.h"
 #include "cp437.h"
 #include "geometry.h"
@@ -79,19 +79,12 @@ MRESULT onCreate(Window& w, const FRAMECDATA* data) {
     auto state = std::make_unique<FrameState>();
     if (data) {
         state->frameFlags = data->flCreateFlags;
-        state->titleBarHeight = (data->flCreateFlags & FCF_TITLEBAR) ? kTitleBarHeight : 0;
+        state->extents = guessedExtents(data->flCreateFlags);
         state->iconModule = data->hmodResources;
         state->iconId = data->idResources;
     }
     w.state = std::move(state);
     return nullptr;
-}
-
-void layOutClient(Window& frame) {
-    Window* client = findWindow(WinWindowFromID(frame.hwnd, FID_CLIENT));
-    if (client)
-        setWindowRect(*client, 0, 0, frame.cx, frame.cy - titleBarHeight(frame),
-                      SWP_MOVE | SWP_SIZE);
 }
 
 MRESULT onSysCommand(Window& w, USHORT command) {
@@ -116,6 +109,7 @@ MRESULT onSetText(Window& w) {
         if (w.widget->isWindow())
             w.widget->setWindowTitle(title);
         w.widget->setAccessibleName(title);
+        setIconName(w);
     }
     return MRFROMLONG(TRUE);
 }
@@ -131,11 +125,8 @@ void FrameState::realised(Window& w) {
     const QString title = fromCp437(w.text);
     widget->setWindowTitle(title);
     widget->setAccessibleName(title);
-    if (frameFlags & FCF_ICON) {
-        QImage icon;
-        if (loadPointer(iconModule, iconId, icon))
-            widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    }
+    if ((frameFlags & FCF_ICON) && loadPointer(iconModule, iconId, icon))
+        widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     placeWidget(w);
 }
 
@@ -147,7 +138,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
         return onCreate(*w, static_cast<const FRAMECDATA*>(mp1));
     case WM_SIZE:
-        layOutClient(*w);
+        fitClientToFrame(*w);
         return nullptr;
     case WM_SYSCOMMAND:
         return onSysCommand(*w, SHORT1FROMMP(mp1));
@@ -195,9 +186,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
     if (!f)
         return NULLHANDLE;
     if (clientClass) {
-        const HWND c =
-            createWindow(frame, clientClass, nullptr, clientStyle, 0, 0, f->cx,
-                         f->cy - titleBarHeight(*f), frame, HWND_BOTTOM, FID_CLIENT, nullptr, {});
+        const HWND c = createWindow(frame, clientClass, nullptr, clientStyle, 0, 0, clientWidth(*f),
+                                    clientHeight(*f), frame, HWND_BOTTOM, FID_CLIENT, nullptr, {});
         if (!c) {
             WinDestroyWindow(frame);
             return NULLHANDLE;

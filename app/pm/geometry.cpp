@@ -56,7 +56,10 @@ void minimise(Window& w) {
     QWidget* widget = realise(w);
     if (!widget || !widget->isWindow())
         return;
-    prepareToShowTopLevel(w);
+    if (prepareToShowTopLevel(w)) {
+        placeWidget(w);
+        fitClientToFrame(w);
+    }
     widget->showMinimized();
 }
 
@@ -104,10 +107,12 @@ void syncFromWidget(Window& w) {
         return;
     LONG x = 0, y = 0, cx = 0, cy = 0;
     if (isTopLevel(w)) {
-        cx = widget->width();
-        cy = widget->height() + titleBarHeight(w);
-        x = widget->x();
-        y = screenHeight() - widget->y() - cy;
+        const FrameExtents e = frameExtents(w);
+        const QRect client = widget->geometry();
+        cx = client.width() + e.left + e.right;
+        cy = client.height() + e.top + e.bottom;
+        x = client.x() - clientLeft(w);
+        y = screenHeight() - (client.y() - clientTop(w)) - cy;
     } else {
         Window* parentWindow = findWindow(w.parent);
         QWidget* parent = parentWindow ? static_cast<QWidget*>(parentWindow->widget) : nullptr;
@@ -131,6 +136,17 @@ void syncFromWidget(Window& w) {
     if (sized)
         layOutChildren(w);
     sendSizeAndMove(w.hwnd, sized, moved, oldCx, oldCy, cx, cy);
+}
+
+void fitClientToFrame(Window& frame) {
+    for (HWND child : frame.children) {
+        Window* client = findWindow(child);
+        if (client && client->id == FID_CLIENT) {
+            setWindowRect(*client, 0, 0, clientWidth(frame), clientHeight(frame),
+                          SWP_MOVE | SWP_SIZE);
+            return;
+        }
+    }
 }
 
 bool setWindowRect(Window& w, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
@@ -167,8 +183,15 @@ void showWindow(Window& w, bool show) {
     Window* self = findWindow(hwnd);
     if (QWidget* widget = self ? static_cast<QWidget*>(self->widget) : nullptr) {
         if (show && self->parent == HWND_DESKTOP) {
-            prepareToShowTopLevel(*self);
+            if (prepareToShowTopLevel(*self)) {
+                placeWidget(*self);
+                fitClientToFrame(*self);
+            }
             showAndPaint(widget);
+            if ((self = findWindow(hwnd)) && measureExtentsWhenMapped(*self)) {
+                placeWidget(*self);
+                fitClientToFrame(*self);
+            }
         } else if (self->parent != HWND_OBJECT)
             widget->setVisible(show);
     }

@@ -300,7 +300,7 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         view->update();
         break;
     case WM_QUERYDLGCODE:
-        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE);
+        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_WANTARROWS);
     case BKM_INSERTPAGE:
         return onInsertPage(*w, mp1, mp2);
     case BKM_DELETEPAGE:

@@ -172,12 +172,18 @@ void placeWidget(Window& w) {
         return;
     QWidget* widget = w.widget;
     if (isTopLevel(w)) {
-        const int height = std::max(0, int(w.cy) - titleBarHeight(w));
-        if (hasFixedSize(w))
-            widget->setFixedSize(int(w.cx), height);
-        else
-            widget->resize(int(w.cx), height);
-        widget->move(int(w.x), screenHeight() - int(w.y) - int(w.cy));
+        const QSize size(clientWidth(w), clientHeight(w));
+        if (hasFixedSize(w)) {
+            widget->setFixedSize(size);
+        } else {
+            widget->setMinimumSize(0, 0);
+            widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        // The toolkit window's own rectangle, which the window manager keeps
+        // where it is asked to put it, and puts its decorations around.
+        const QPoint client(int(w.x) + clientLeft(w),
+                            screenHeight() - int(w.y) - int(w.cy) + clientTop(w));
+        widget->setGeometry(QRect(client, size));
         return;
     }
     const int parentHeight = parentWidgetOf(w)->height();

@@ -7,7 +7,10 @@
 #include "realise.h"
 #include "resources.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -35,6 +38,63 @@ Qt::Alignment alignmentOf(ULONG style) {
         a |= Qt::AlignTop;
     return a;
 }
+
+// A single line of text whose glyphs the item would cut, as a headline in
+// a large font does in an item lower than the font's line, is drawn with
+// its glyphs centred in the item instead of its line, in the largest pixel
+// size (at most the font's own) whose glyphs fit with a row to spare above
+// and below. Everything else draws as
+// the toolkit's label does.
+class StaticLabel : public QLabel {
+  public:
+    explicit StaticLabel(QWidget* parent) : QLabel(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (wordWrap() || !pixmap().isNull() || text().isEmpty() || !cutsGlyphs(font())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFont f = font();
+        const int pixels = QFontInfo(f).pixelSize();
+        for (int size = pixels; size > 1; --size) {
+            f.setPixelSize(size);
+            if (QFontMetrics(f).tightBoundingRect(text()).height() <= height() - 2)
+                break;
+        }
+        const QFontMetrics m(f);
+        const QRect ink = m.tightBoundingRect(text());
+        int y = (height() - ink.height()) / 2 - ink.top();
+        if (alignment() & Qt::AlignTop)
+            y = -ink.top();
+        else if (alignment() & Qt::AlignBottom)
+            y = height() - 1 - ink.bottom();
+        const int advance = m.horizontalAdvance(text());
+        int x = 0;
+        if (alignment() & Qt::AlignHCenter)
+            x = (width() - advance) / 2;
+        else if (alignment() & Qt::AlignRight)
+            x = width() - advance;
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(x, y, text());
+    }
+
+  private:
+    // Where the toolkit would put the line (centred, at the top or at the
+    // bottom), do its glyphs stand out of the item?
+    bool cutsGlyphs(const QFont& f) const {
+        const QFontMetrics m(f);
+        int top = (height() - m.height()) / 2;
+        if (alignment() & Qt::AlignTop)
+            top = 0;
+        else if (alignment() & Qt::AlignBottom)
+            top = height() - m.height();
+        const QRect ink = m.tightBoundingRect(text()).translated(0, top + m.ascent());
+        return ink.top() < 0 || ink.bottom() >= height();
+    }
+};
 
 QLabel* labelOf(Window& w) {
     return static_cast<QLabel*>(static_cast<QWidget*>(w.widget));
@@ -100,7 +160,7 @@ struct StaticState : ControlState {
 };
 
 QWidget* createStaticWidget(Window&, QWidget* parent) {
-    return new QLabel(parent);
+    return new StaticLabel(parent);
 }
 
 MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

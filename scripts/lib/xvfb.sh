@@ -84,3 +84,45 @@ wait_for_exit() {
     wait "$1" || EXIT_STATUS=$?
     kill "$_watch" 2>/dev/null || true
 }
+
+# Starts the window manager $1 (openbox, twm; "none" or nothing for none) on
+# the virtual display and exports WINDOW_MANAGER (empty for none). It runs
+# with a home of its own, removed again by stop_window_manager, so that it
+# leaves no file behind. Waits until an EWMH window manager says it runs.
+start_window_manager() {
+    WINDOW_MANAGER=
+    export WINDOW_MANAGER
+    WM_PID=
+    case "${1:-none}" in
+    none) return 0 ;;
+    esac
+    _wm_home=$(mktemp -d /tmp/quindle-wm-XXXXXX)
+    case "$1" in
+    openbox) set -- openbox --sm-disable ;;
+    esac
+    HOME="$_wm_home" XDG_CONFIG_HOME="$_wm_home/config" XDG_CACHE_HOME="$_wm_home/cache" \
+        XDG_DATA_HOME="$_wm_home/data" "$@" >/dev/null 2>&1 &
+    WM_PID=$!
+    WINDOW_MANAGER=$1
+    _i=0
+    while [ $_i -lt 100 ]; do
+        kill -0 "$WM_PID" 2>/dev/null || { echo "$1 did not start" >&2; return 1; }
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        # twm says nothing of itself: it is given half a second.
+        [ "$1" = twm ] && [ $_i -ge 10 ] && return 0
+        _i=$((_i + 1))
+        sleep 0.05
+    done
+    echo "$1 did not come up" >&2
+    return 1
+}
+
+stop_window_manager() {
+    if [ -n "${WM_PID:-}" ]; then
+        kill "$WM_PID" 2>/dev/null || true
+        wait "$WM_PID" 2>/dev/null || true
+        WM_PID=
+    fi
+    [ -n "${_wm_home:-}" ] && rm -rf "$_wm_home"
+    _wm_home=
+}

@@ -11,6 +11,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include <fstream>
 #include <sstream>
@@ -41,6 +46,21 @@ class Startup : public ProgramEnv {
   protected:
     void start(const std::string& report) {
         useReport(report);
+        startWithReportSet();
+    }
+
+    // A report written here for the one test, from its lines.
+    void startWithReport(const std::vector<std::string>& lines) {
+        const std::string path = workDir + "/report.txt";
+        std::ofstream out(path);
+        for (const std::string& line : lines)
+            out << line << "\n";
+        out.close();
+        setenv("QUINDLE_TEST_REPORT", path.c_str(), 1);
+        startWithReportSet();
+    }
+
+    void startWithReportSet() {
         registerClass = registerWatchedClient;
         ASSERT_TRUE(startUp(&queue, &frame));
         client = WinWindowFromID(frame, FID_CLIENT);
@@ -189,6 +209,49 @@ TEST_F(Startup, LeavesTheFinishedWindowAndNoWaitFeedback) {
     EXPECT_EQ(colour, CLR_BLACK);
 }
 
+// Every page, about pages and component pages alike, has a major tab and a
+// status line.
+TEST_F(Startup, EveryPageHasAMajorTabAndAStatusLine) {
+    start("one.txt");
+    const std::vector<ULONG> pages = pageIds(notebook);
+    ASSERT_EQ(pages.size(), 3u);
+    const USHORT expected[] = {BKA_MAJOR | BKA_STATUSTEXTON, BKA_MAJOR | BKA_STATUSTEXTON,
+                               BKA_MAJOR | BKA_STATUSTEXTON};
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(
+            SHORT1FROMMR(WinSendMsg(notebook, BKM_QUERYPAGESTYLE, MPFROMLONG(pages[i]), nullptr)) &
+                (BKA_MAJOR | BKA_MINOR | BKA_STATUSTEXTON),
+            expected[i])
+            << queryTabText(notebook, pages[i]);
+}
+
+// The main frame: title bar, system menu, minimise button, thin border,
+// task-list entry and icon; no maximise button and no sizing border.
+TEST(FrameFlags, MainWindowAsksForMinimiseAndTaskListOnly) {
+    EXPECT_EQ(kFrameFlags, FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_BORDER |
+                               FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON);
+    EXPECT_EQ(kFrameFlags, 0x4E13u);
+    EXPECT_FALSE(kFrameFlags & (FCF_MAXBUTTON | FCF_SIZEBORDER));
+}
+
+// The tabs stand on pale grey, as the page does; their texts in black.
+TEST_F(Startup, MajorTabsArePaleGray) {
+    start("one.txt");
+    const std::string path = workDir + "/notebook.png";
+    ASSERT_TRUE(PmCaptureWindow(notebook, path.c_str()));
+    const QImage image(QString::fromStdString(path));
+    std::remove(path.c_str());
+    ASSERT_EQ(image.size(), QSize(428, 352));
+    // The right-hand end of the first tab, past its text.
+    std::map<QRgb, int> colours;
+    for (int y = 42; y < 54; ++y)
+        for (int x = 395; x < 415; ++x)
+            ++colours[image.pixel(x, y) & 0xFFFFFF];
+    auto most = std::max_element(colours.begin(), colours.end(),
+                                 [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_EQ(most->first, 0xCCCCCCu) << std::hex << most->first;
+}
+
 TEST_F(Startup, EnterAndEscapeLeaveEveryKindOfPageInPlace) {
     start("one.txt");
     std::vector<ULONG> pages = pageIds(notebook);
@@ -259,11 +322,38 @@ TEST_F(Startup, ComponentFieldsTakeTheirTextLimits) {
             << id;
 }
 
+// Each field takes its limit before its text, so that a text longer than
+// the entry field's first limit of 32 characters stands whole.
+TEST_F(Startup, LongTextsStandWholeInTheirFields) {
+    const std::string name = "D:\\APPLICATIONS\\WIDGET RUNTIME SUPPORT\\SYSLEVEL.WIDGET";
+    ASSERT_GT(name.size(), 32u);
+    startWithReport({name, "Widget Runtime Support Files", "Level 7.25 ID QX7KB55R2", "Type 2",
+                     "Current CSD: WR_725A", "Prior CSD: WR_720A", ""});
+    const std::vector<ULONG> pages = pageIds(notebook);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(itemText(pageWindow(notebook, pages[2]), kFilenameField), name);
+}
+
+PFNWP clientsOwnProc = nullptr;
+std::vector<ULONG> clientHeard;
+
+// Notes what the client gets on the way to the end of the loop.
+MRESULT noteClose(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CLOSE || msg == WM_DESTROY)
+        clientHeard.push_back(msg);
+    return clientsOwnProc(hwnd, msg, mp1, mp2);
+}
+
+// Close from the system menu reaches the client as WM_CLOSE; the loop ends
+// on the quit it posts, and the frame and client go with the status 0.
 TEST_F(Startup, CloseFromTheSystemMenuEndsTheLoopWithZero) {
     start("empty.txt");
+    clientHeard.clear();
+    clientsOwnProc = WinSubclassWindow(client, noteClose);
     WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     EXPECT_EQ(runUntilClosed(queue, frame), 0);
     frame = NULLHANDLE;
+    EXPECT_EQ(clientHeard, (std::vector<ULONG>{WM_CLOSE, WM_DESTROY}));
 }
 
 BOOL refuseClass(HAB, PCSZ, PFNWP, ULONG, ULONG) {

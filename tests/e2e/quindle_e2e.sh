@@ -2,7 +2,7 @@
 # End-to-end test of the quindle executable in a virtual X server, driven
 # with xdotool and photographed with ImageMagick.
 # Usage: quindle_e2e.sh BIN-DIR FIXTURE-DIR ARTEFACT-DIR CASE
-# CASE: wait-dialog | pages
+# CASE: wait-dialog | pages | openbox (the frame under a window manager)
 set -u
 bin=$1
 fixtures=$2
@@ -24,6 +24,7 @@ fail() {
 
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    stop_window_manager
     stop_xvfb
     rm -rf "$work"
 }
@@ -67,6 +68,35 @@ expect_frame_geometry() {
     [ "$title" -ge 0 ] && [ "$title" -le 30 ] || fail "frame height is $h, not 370 with its title bar"
 }
 
+# Under a window manager the whole decorated frame stands there: the X
+# window plus the decorations the window manager tells in
+# _NET_FRAME_EXTENTS (left, right, top, bottom).
+expect_whole_frame_geometry() {
+    read -r x y w h < <(window_geometry "$1")
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
+    echo "client at $x,$y ${w}x$h, decorations $l $r $t $b"
+    [ -n "$b" ] || { fail "no frame extents from the window manager"; return; }
+    [ "$((x - l))" = 68 ] || fail "frame x is $((x - l)), not 68"
+    [ "$((screen_h - (y - t)))" = 410 ] || fail "frame top is $((screen_h - (y - t))) from the bottom, not 410"
+    [ "$((w + l + r))" = 428 ] || fail "frame width is $((w + l + r)), not 428"
+    [ "$((h + t + b))" = 370 ] || fail "frame height is $((h + t + b)), not 370"
+}
+
+# The X window's map state: IsViewable or IsUnMapped.
+map_state() {
+    xwininfo -id "$1" | awk '/Map State:/ { print $NF }'
+}
+
+# Waits up to two seconds for window $1 to reach map state $2.
+wait_for_map_state() {
+    for _ in $(seq 1 40); do
+        [ "$(map_state "$1")" = "$2" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 close_and_expect_zero() {
     "$bin/close_window" "$1" || fail "could not send the close request"
     wait_for_exit "$pid" 10
@@ -98,12 +128,7 @@ case $case_name in
 wait-dialog)
     start_quindle one.txt 4
     # While the command sleeps, the wait dialog must stand drawn on the screen.
-    dialog=
-    for _ in $(seq 1 60); do
-        dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-        [ -n "$dialog" ] && break
-        sleep 0.05
-    done
+    dialog=$(wait_for_window "Please wait" 3)
     sleep 0.5
     import -window root "$artefacts/during-command.png"
     kill -0 "$pid" 2>/dev/null || fail "quindle ended early"
@@ -185,6 +210,56 @@ pages)
     [ "$(differing_pixels "$artefacts/page-3-tab.png" "$artefacts/page-4-button.png")" -gt 100 ] ||
         fail "the forward page button did not turn the page"
     alt_f4_and_expect_zero "$frame"
+    ;;
+openbox)
+    start_window_manager openbox || { fail "openbox did not start"; exit 1; }
+    start_quindle many.txt 2
+    # The wait dialog has its own border and no title bar: no decorations.
+    dialog=$(wait_for_window "Please wait" 5)
+    if [ -n "$dialog" ]; then
+        extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')
+        [ "$extents" = "0, 0, 0, 0" ] || fail "the wait dialog is decorated ($extents)"
+    else
+        fail "no wait dialog"
+    fi
+    frame=$(wait_for_window Quindle 20)
+    [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
+    sleep 0.5
+    expect_whole_frame_geometry "$frame"
+    import -window root "$artefacts/under-openbox.png"
+    before=$(window_geometry "$frame")
+    read -r x y w h <<<"$before"
+    read -r l r t b < <(xprop -id "$frame" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+
+    # Neither a double click on the title bar (openbox maximises) nor a
+    # resizing drag (Alt and the right button) changes the frame.
+    xdotool mousemove $((x + w / 3)) $((y - t / 2)) click --repeat 2 --delay 80 1
+    sleep 0.5
+    [ "$(window_geometry "$frame")" = "$before" ] ||
+        fail "a double click on the title bar changed the frame to $(window_geometry "$frame")"
+    xprop -id "$frame" _NET_WM_STATE | grep -q MAXIMIZED && fail "the frame is maximised"
+    xdotool mousemove $((x + w - 5)) $((y + h - 5)) keydown alt mousedown 3 \
+        mousemove $((x + w + 100)) $((y + h + 80)) mouseup 3 keyup alt
+    sleep 0.5
+    [ "$(window_geometry "$frame")" = "$before" ] ||
+        fail "a resizing drag changed the frame to $(window_geometry "$frame")"
+
+    # Minimise and restore.
+    xdotool windowminimize "$frame"
+    wait_for_map_state "$frame" IsUnMapped || fail "the frame was not minimised"
+    xdotool windowactivate "$frame" 2>/dev/null
+    wait_for_map_state "$frame" IsViewable || fail "the frame was not restored"
+    sleep 0.3
+    [ "$(window_geometry "$frame")" = "$before" ] ||
+        fail "the restored frame stands at $(window_geometry "$frame")"
+    shoot_window "$frame" "$artefacts/restored.png"
+
+    # The window manager's close button, at the right of the title bar.
+    xdotool mousemove $((x + w + r - 12)) $((y - t / 2)) click 1
+    wait_for_exit "$pid" 10
+    pid=
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the close button, not 0"
+    stop_window_manager
     ;;
 *)
     echo "unknown case $case_name"

@@ -177,6 +177,20 @@ TEST(Widen, ScalesXAndWidthTruncatingTowardZero) {
     EXPECT_EQ(records[1].fl, SWP_SHOW | SWP_MOVE | SWP_SIZE);
 }
 
+// The product is formed exactly, without rounding to single precision:
+// 10 × 13.1999998 is 131.999998, which single precision rounds to 132.
+TEST(Widen, ProductIsFormedWithoutRounding) {
+    const float scale = 13.1999998f;
+    ASSERT_EQ(10.0f * scale, 132.0f) << "the case rounds in single precision";
+    const struct { LONG value, widened; } cases[] = {{10, 131}, {-10, -131}, {5, 65}, {1, 13}};
+    for (const auto& c : cases) {
+        SWP records[] = {record(c.value, 0, c.value, 10)};
+        widenRecords(records, 1, scale);
+        EXPECT_EQ(records[0].x, c.widened) << c.value;
+        EXPECT_EQ(records[0].cx, c.widened) << c.value;
+    }
+}
+
 TEST(Widen, StaysInTheSixteenBitRange) {
     SWP records[] = {record(30000, 0, -30000, 10)};
     widenRecords(records, 1, 2.0f);

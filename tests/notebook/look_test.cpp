@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const QColor kPage{230, 225, 180};
@@ -219,6 +221,7 @@ NotebookView* programBook(int components) {
 
 // Shots of the program's notebook (two about pages, 33 component pages):
 // opened, on the first component page with the keyboard focus, on the last.
+// Each page looks its own, and the focus shows only on the cursor's tab.
 TEST(Screenshot, ProgramNotebookIsWrittenToTheBuildFolder) {
     std::unique_ptr<NotebookView> view(programBook(33));
     view->show();
@@ -229,16 +232,30 @@ TEST(Screenshot, ProgramNotebookIsWrittenToTheBuildFolder) {
         int page;
         bool focus;
     };
+    std::vector<QImage> shots;
     for (Shot shot : {Shot{"notebook.png", 0, false}, Shot{"notebook_component.png", 2, true},
                       Shot{"notebook_last.png", 34, false}}) {
         view->turnToPage(view->pageIds().at(shot.page));
+        view->clearFocus();
+        const QImage unfocused = view->grab().toImage();
         if (shot.focus)
             view->setFocus();
-        else
-            view->clearFocus();
-        QString path = QString(NOTEBOOK_SHOT_DIR) + "/" + shot.name;
-        QImage image = view->grab().toImage();
-        EXPECT_EQ(image.size(), QSize(428, 352));
+        const QImage image = view->grab().toImage();
+        ASSERT_EQ(image.size(), QSize(428, 352));
+        const QRect cursorTab = view->tabRect(view->cursorTab());
+        int changed = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != unfocused.pixel(x, y)) {
+                    ++changed;
+                    outside += !cursorTab.contains(x, y);
+                }
+        EXPECT_EQ(changed > 0, shot.focus) << shot.name;
+        EXPECT_EQ(outside, 0) << shot.name << ": the focus shows on the cursor's tab only";
+        for (const QImage& before : shots)
+            EXPECT_NE(image, before) << shot.name << " looks like an earlier shot";
+        shots.push_back(image);
+        const QString path = QString(NOTEBOOK_SHOT_DIR) + "/" + shot.name;
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }

@@ -77,18 +77,20 @@ TEST_F(Controls, MultiLineFieldKeepsEnterAndWrapsWhenAsked) {
     EXPECT_EQ(edit->toPlainText(), "three");
 }
 
-// Each control says which of the keys that end a dialog it uses itself; the
-// keys it leaves reach the dialog (the tests above press them).
+// Each control says which of the keys that end a dialog, and of the arrows
+// that move within a group, it uses itself; the keys it leaves reach the
+// dialog (the tests above press them).
 TEST_F(Controls, EachControlSaysWhichKeysItUsesItself) {
     constexpr ULONG kBoth = DLGC_WANTENTER | DLGC_WANTESCAPE;
-    const std::pair<ULONG, ULONG> table[] = {{301, 0}, {302, kBoth}, {303, kBoth}, {304, kBoth}};
+    constexpr ULONG kAll = kBoth | DLGC_WANTARROWS;
+    const std::pair<ULONG, ULONG> table[] = {{301, 0}, {302, kBoth}, {303, kBoth}, {304, kAll}};
     for (const auto& [id, keys] : table)
         EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, id, WM_QUERYDLGCODE, nullptr, nullptr)), keys)
             << id;
     EXPECT_EQ(LONGFROMMR(WinSendMsg(dlg, WM_QUERYDLGCODE, nullptr, nullptr)), 0u) << "the frame";
     HWND book = WinCreateWindow(HWND_OBJECT, WC_NOTEBOOK, "", 0, 0, 0, 100, 100, NULLHANDLE,
                                 HWND_TOP, 1, nullptr, nullptr);
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kBoth);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kAll);
     WinDestroyWindow(book);
 }
 
@@ -125,6 +127,42 @@ TEST(StaticText, IsDarkBlueUnlessAColourIsGivenOrInherited) {
     LONG black = CLR_BLACK;
     WinSetPresParam(parent, PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    WinDestroyWindow(parent);
+}
+
+// A headline whose glyphs the item's height would cut ("24.Tms Rmn" in an
+// item 28 pixels high) stands whole within it: the first and last rows of
+// the item hold no ink, and the headline is still of headline size. A text
+// that fits keeps the toolkit's line placement.
+TEST(StaticText, HeadlineGlyphsStandWholeInTheirItem) {
+    const struct {
+        const char* text;
+        int height;
+    } cases[] = {{"Birchgate", 28}, {"Quindle", 34}, {"Software", 34}, {"Birchgate", 48}};
+    HWND parent = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 300, 100, NULLHANDLE,
+                                  HWND_TOP, 1, nullptr, nullptr);
+    char font[] = "24.Tms Rmn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.height));
+        HWND h = WinCreateWindow(parent, WC_STATIC, c.text,
+                                 SS_TEXT | DT_CENTER | DT_VCENTER | WS_VISIBLE, 0, 0, 258, c.height,
+                                 parent, HWND_TOP, 2, nullptr, nullptr);
+        WinSetPresParam(h, PP_FONTNAMESIZE, sizeof font, font);
+        LONG white = CLR_WHITE;
+        WinSetPresParam(h, PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+        const QImage image = pm::realisedWidget(h)->grab().toImage();
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        EXPECT_GT(first, 0) << "nothing cut at the top";
+        EXPECT_LT(last, c.height - 1) << "nothing cut at the bottom";
+        EXPECT_GE(last - first, 21) << "still a headline";
+        WinDestroyWindow(h);
+    }
     WinDestroyWindow(parent);
 }
 

@@ -4,6 +4,7 @@
 #include "internal.h"
 #include "support.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -40,13 +41,38 @@ const DLGITEM kPageItems[] = {
 };
 const DLGTEMPLATE kPage{437, 0, kPageItems, 4};
 
+// Three read-only fields; only the first and the last are tab stops.
+const DLGITEM kStopItems[] = {
+    {WC_FRAME, 1101, 0, 0, 175, 80, WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_ENTRYFIELD, 1102, 10, 60, 100, 8, ES_READONLY | WS_TABSTOP | WS_VISIBLE, 0, "first",
+     nullptr, 0},
+    {WC_ENTRYFIELD, 1103, 10, 40, 100, 8, ES_READONLY | WS_VISIBLE, 0, "second", nullptr, 0},
+    {WC_ENTRYFIELD, 1104, 10, 20, 100, 8, ES_READONLY | WS_TABSTOP | WS_VISIBLE, 0, "third",
+     nullptr, 0},
+};
+const DLGTEMPLATE kStops{437, 0, kStopItems, 4};
+
+// Two groups: the first of three fields and a label, the second of one field.
+constexpr ULONG kField = ES_READONLY | WS_VISIBLE;
+const DLGITEM kGroupItems[] = {
+    {WC_FRAME, 1201, 0, 0, 175, 100, WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_ENTRYFIELD, 1202, 10, 80, 100, 8, kField | WS_GROUP | WS_TABSTOP, 0, "a", nullptr, 0},
+    {WC_STATIC, 1203, 10, 70, 100, 8, SS_TEXT | WS_VISIBLE, 0, "label", nullptr, 0},
+    {WC_ENTRYFIELD, 1204, 10, 60, 100, 8, kField, 0, "b", nullptr, 0},
+    {WC_ENTRYFIELD, 1205, 10, 40, 100, 8, kField, 0, "c", nullptr, 0},
+    {WC_ENTRYFIELD, 1206, 10, 20, 100, 8, kField | WS_GROUP | WS_TABSTOP, 0, "d", nullptr, 0},
+};
+const DLGTEMPLATE kGroups{437, 0, kGroupItems, 6};
+
 const RESOURCE kResources[] = {
     {RT_DIALOG, 9101, &kWait, sizeof kWait},
     {RT_DIALOG, 9001, &kPage, sizeof kPage},
+    {RT_DIALOG, 9002, &kStops, sizeof kStops},
+    {RT_DIALOG, 9003, &kGroups, sizeof kGroups},
 };
 
 struct Registered {
-    Registered() { PmAddResources(kResources, 2); }
+    Registered() { PmAddResources(kResources, 4); }
 } registered;
 
 std::vector<HWND> itemsAtInit;
@@ -101,14 +127,20 @@ class Dialogs : public ::testing::Test {
     HWND parent = NULLHANDLE;
 };
 
-TEST(DialogUnits, QuarterCharacterAcrossEighthCharacterUpTruncated) {
+// The default font, 8-point Helv, is Nimbus Sans at 11 pixels: 6 pixels
+// its average character and 16 its height, so a unit is 1.5 pixels across
+// and 2 up, truncated toward zero.
+TEST(DialogUnits, MeasuredFromTheDefaultFont) {
     const QFontMetrics m(pm::defaultDialogFont());
-    const LONG avg = m.averageCharWidth(), height = m.height();
-    for (LONG units : {0, 1, 3, 7, 21, 175, 209, -3}) {
-        EXPECT_EQ(pm::dialogUnitsToPixelsX(units), units * avg / 4) << units;
-        EXPECT_EQ(pm::dialogUnitsToPixelsY(units), units * height / 8) << units;
+    ASSERT_TRUE(QFontInfo(pm::defaultDialogFont()).family().startsWith("Nimbus Sans"));
+    ASSERT_EQ((std::vector<int>{m.averageCharWidth(), m.height()}), (std::vector<int>{6, 16}));
+    const struct {
+        LONG units, x, y;
+    } cases[] = {{0, 0, 0}, {1, 1, 2}, {3, 4, 6}, {175, 262, 350}, {209, 313, 418}, {-3, -4, -6}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pm::dialogUnitsToPixelsX(c.units), c.x) << c.units;
+        EXPECT_EQ(pm::dialogUnitsToPixelsY(c.units), c.y) << c.units;
     }
-    EXPECT_EQ(pm::dialogUnitsToPixelsX(-3), -((3 * avg) / 4)) << "toward zero";
 }
 
 TEST_F(Dialogs, ItemsArePlacedInPixelsByTheDialogUnitRule) {
@@ -207,6 +239,77 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                              return std::string(key) +
                                     (param.param.swallow ? "Swallowed" : "Dismisses");
                          });
+
+// Tab and Shift+Tab go from tab stop to tab stop; a field without WS_TABSTOP
+// takes the focus from the mouse only.
+TEST_F(Dialogs, TabVisitsOnlyTabStops) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogProc, NULLHANDLE, 9002, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    QWidget* top = pm::realisedWidget(dlg);
+    top->show();
+    top->activateWindow();
+    QWidget* first = pm::realisedWidget(WinWindowFromID(dlg, 1102));
+    QWidget* second = pm::realisedWidget(WinWindowFromID(dlg, 1103));
+    QWidget* third = pm::realisedWidget(WinWindowFromID(dlg, 1104));
+    EXPECT_EQ(second->focusPolicy(), Qt::ClickFocus);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), third) << "Tab skips the field without a tab stop";
+    QTest::keyClick(third, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), first) << "and so does Shift+Tab";
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), second) << "the mouse reaches it";
+    WinDestroyWindow(dlg);
+}
+
+// The arrows move within a group, round from its last item to its first,
+// past what takes no focus; an entry field keeps Left and Right for itself.
+TEST_F(Dialogs, ArrowsMoveWithinTheGroup) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogProc, NULLHANDLE, 9003, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    QWidget* top = pm::realisedWidget(dlg);
+    top->show();
+    top->activateWindow();
+    auto item = [dlg](ULONG id) { return pm::realisedWidget(WinWindowFromID(dlg, id)); };
+    const struct {
+        ULONG from;
+        Qt::Key key;
+        ULONG to;
+    } cases[] = {
+        {1202, Qt::Key_Down, 1204}, {1204, Qt::Key_Down, 1205}, {1205, Qt::Key_Down, 1202},
+        {1202, Qt::Key_Up, 1205},   {1205, Qt::Key_Up, 1204},   {1204, Qt::Key_Right, 1204},
+        {1204, Qt::Key_Left, 1204}, {1206, Qt::Key_Down, 1206},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
+        item(c.from)->setFocus();
+        QTest::keyClick(item(c.from), c.key);
+        EXPECT_EQ(QApplication::focusWidget(), item(c.to));
+    }
+    WinDestroyWindow(dlg);
+}
+
+// A read-only field with the focus shows its caret where Home put it.
+TEST_F(Dialogs, FocusedReadOnlyFieldShowsItsCaret) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogProc, NULLHANDLE, 9002, nullptr);
+    QWidget* top = pm::realisedWidget(dlg);
+    top->show();
+    top->activateWindow();
+    QWidget* field = pm::realisedWidget(WinWindowFromID(dlg, 1103));
+    QWidget* other = pm::realisedWidget(WinWindowFromID(dlg, 1102));
+    other->setFocus();
+    const QImage without = field->grab().toImage();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Home);
+    const QImage with = field->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            changed += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GE(changed, with.height() / 2) << "a caret as high as the text";
+    WinDestroyWindow(dlg);
+}
 
 TEST_F(Dialogs, ClosingADialogAsksItToCancel) {
     swallowCommands = false;

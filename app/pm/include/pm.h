@@ -238,6 +238,7 @@ inline constexpr ULONG WS_VISIBLE = 0x80000000;
 inline constexpr ULONG WS_CLIPSIBLINGS = 0x10000000;
 inline constexpr ULONG WS_SAVEBITS = 0x04000000;
 inline constexpr ULONG WS_GROUP = 0x00010000;
+inline constexpr ULONG WS_TABSTOP = 0x00020000;
 
 // Frame styles.
 inline constexpr ULONG FS_BORDER = 0x00000100;
@@ -317,6 +318,7 @@ inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
 inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
 inline constexpr ULONG DLGC_WANTENTER = 0x0001;
 inline constexpr ULONG DLGC_WANTESCAPE = 0x0002;
+inline constexpr ULONG DLGC_WANTARROWS = 0x0004; // all four arrow keys
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_CHAR: mp1 holds the KC_ flags in its low half, mp2 the character in its
@@ -350,7 +352,6 @@ inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
 inline constexpr ULONG EM_COPY = 0x0145;
 inline constexpr ULONG EM_QUERYREADONLY = 0x014E;
 inline constexpr ULONG EM_QUERYTEXTLIMIT = 0x0150; // ours: the current limit
-
 
 // Notebook messages.
 inline constexpr ULONG BKM_DELETEPAGE = 0x0354;

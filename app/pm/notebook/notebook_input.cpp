@@ -1,11 +1,38 @@
 // Mouse, wheel and keyboard: tabs and page buttons turn pages.
 #include "notebook_view.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
+
+QString NotebookView::toolTipAt(QPoint pos) const {
+    if (statusRect().contains(pos) && cutsStatusText())
+        return statusText(top_);
+    for (quint32 id : tabPageIds())
+        if (tabRect(id).contains(pos) && cutsTabText(id))
+            return tabText(id);
+    return {};
+}
+
+// A text the view cuts shows whole as the tooltip of its tab or status line.
+bool NotebookView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+}
 
 void NotebookView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {

@@ -12,6 +12,11 @@ using namespace notebook;
 
 namespace {
 
+// Where a major tab's text stands within the tab.
+QRect tabTextArea(const QRect& tab) {
+    return tab.adjusted(kTabTextMargin, 2, -kTabTextMargin, -2);
+}
+
 const QColor kLight{255, 255, 255};
 const QColor kShadow{128, 128, 128};
 const QColor kEdge{0, 0, 0};
@@ -200,7 +205,7 @@ void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool 
         p.drawLine(face.topRight() + QPoint(-1, 1), face.bottomRight() + QPoint(-1, -1));
         p.drawLine(face.bottomLeft() + QPoint(0, -1), face.bottomRight() + QPoint(-1, -1));
     }
-    QRect textArea = r.adjusted(kTabTextMargin, 2, -kTabTextMargin, -2);
+    QRect textArea = tabTextArea(r);
     QString text = fontMetrics().elidedText(page.tab, Qt::ElideRight, textArea.width());
     p.setPen(tabForeground_);
     p.setFont(font());
@@ -210,6 +215,19 @@ void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool 
         p.setBrush(Qt::NoBrush);
         p.drawRect(textArea.adjusted(-3, 0, 2, -1));
     }
+}
+
+bool NotebookView::cutsTabText(quint32 id) const {
+    const Page* page = find(id);
+    const QRect r = tabRect(id);
+    return page && !r.isEmpty() &&
+           fontMetrics().horizontalAdvance(page->tab) > tabTextArea(r).width();
+}
+
+bool NotebookView::cutsStatusText() const {
+    const Page* page = find(top_);
+    return page && page->statusTextOn &&
+           fontMetrics().horizontalAdvance(page->status) > geometry().status.width();
 }
 
 void NotebookView::paintStatus(QPainter& p, const Geometry& g) const {

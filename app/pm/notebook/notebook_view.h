@@ -56,6 +56,11 @@ class NotebookView : public QWidget {
     bool isMajor(quint32 id) const;
     bool statusTextOn(quint32 id) const;
     quint32 cursorTab() const; // the tab the keyboard cursor is on
+    // Whether the view cuts the tab's text or the top page's status line
+    // (with "…") to fit; the whole text is then its tooltip.
+    bool cutsTabText(quint32 id) const;
+    bool cutsStatusText() const;
+    QString toolTipAt(QPoint pos) const; // empty where nothing is cut
 
     void setPageBackground(const QColor& color);
     void setMajorTabBackground(const QColor& color);
@@ -79,6 +84,7 @@ class NotebookView : public QWidget {
     void pageSelected(quint32 previousTop, quint32 newTop);
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
