@@ -20,6 +20,13 @@ namespace {
 
 const std::string kMark(1, cp437::kCutMark);
 
+// A text written with "»" for the cut mark, as the page holds it.
+std::string mark(std::string text) {
+    for (std::size_t at; (at = text.find("»")) != std::string::npos;)
+        text.replace(at, 2, kMark);
+    return text;
+}
+
 // A root directory of files given by path, removed at the end.
 class FixtureRoot {
   public:
@@ -176,11 +183,6 @@ TEST(PageTable, RealWorldDebianVersions) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(byName.count(c.name));
         const auto& page = byName[c.name];
-        auto mark = [](std::string text) {
-            for (std::size_t at; (at = text.find("»")) != std::string::npos;)
-                text.replace(at, 2, kMark);
-            return text;
-        };
         auto version = page.version.substr(1, page.version.find_last_not_of(' '));
         EXPECT_EQ(version, mark(c.shownVersion));
         EXPECT_EQ(page.current, " " + mark(c.shownCurrent));
@@ -244,11 +246,6 @@ TEST(PageTable, KernelReleases) {
             root.directory(std::string("/lib/modules/") + c.prior);
         auto pages = shownPages(root.report());
         ASSERT_EQ(pages.size(), 1u);
-        auto mark = [](std::string text) {
-            for (std::size_t at; (at = text.find("»")) != std::string::npos;)
-                text.replace(at, 2, kMark);
-            return text;
-        };
         const auto& page = pages[0];
         EXPECT_EQ(page.version.substr(1, page.version.find_last_not_of(' ')), mark(c.shownVersion));
         EXPECT_EQ(page.current, " " + mark(c.shownCurrent));
@@ -294,11 +291,6 @@ TEST(PageTable, Releases) {
             root.write("/etc/debian_version", c.debianVersion);
         auto pages = shownPages(root.report());
         ASSERT_EQ(pages.size(), 1u);
-        auto mark = [](std::string text) {
-            for (std::size_t at; (at = text.find("»")) != std::string::npos;)
-                text.replace(at, 2, kMark);
-            return text;
-        };
         const auto& page = pages[0];
         EXPECT_EQ(page.version.substr(1, page.version.find_last_not_of(' ')), mark(c.shownVersion));
         EXPECT_EQ(page.current, std::string(" ") + c.shownCurrent);
