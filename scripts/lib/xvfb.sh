@@ -78,11 +78,19 @@ shoot_window() {
 # a process that does not end is terminated (status 143). Not to be called
 # in a subshell, which cannot wait for the caller's children.
 wait_for_exit() {
-    (sleep "$2" && kill "$1") >/dev/null 2>&1 &
+    # The watchdog takes its sleep with it when it is stopped, so nothing of
+    # it stays behind.
+    (
+        sleep "$2" &
+        _sleep=$!
+        trap 'kill "$_sleep" 2>/dev/null; exit 0' TERM
+        wait "$_sleep" && kill "$1"
+    ) >/dev/null 2>&1 &
     _watch=$!
     EXIT_STATUS=0
     wait "$1" || EXIT_STATUS=$?
     kill "$_watch" 2>/dev/null || true
+    wait "$_watch" 2>/dev/null || true
 }
 
 # Starts the window manager $1 (openbox, twm; "none" or nothing for none) on

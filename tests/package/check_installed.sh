@@ -177,12 +177,9 @@ case " $programs " in *" quindle "*)
                 [ -z "$(ls -A "$run")" ] || fail "quindle left files behind: $(ls -A "$run")"
                 "$build/bin/close_window" "$window" || fail "could not ask the window to close"
                 # A program that does not end is stopped after a while.
-                (sleep 30 && kill "$quindle_pid") >/dev/null 2>&1 &
-                watchdog=$!
-                status=0
-                wait "$quindle_pid" || status=$?
-                kill "$watchdog" 2>/dev/null
-                [ "$status" = 0 ] || fail "quindle exits with $status after its window is closed"
+                wait_for_exit "$quindle_pid" 30
+                [ "$EXIT_STATUS" = 0 ] ||
+                    fail "quindle exits with $EXIT_STATUS after its window is closed"
             fi
             quindle_pid=
             if grep -q -E 'syslevel|Could not' "$scratch/quindle.out" "$scratch/quindle.err"; then
