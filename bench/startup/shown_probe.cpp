@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "ask_to_close.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,18 +94,6 @@ bool painted(Display* display, Window window, XImage* before) {
         }
     }
     return total > 0 && changed * 2 > total;
-}
-
-void askToClose(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
 }
 
 int waitForChild(pid_t child) {

@@ -1,6 +1,6 @@
 // Asks an X window to close the way a window manager's close button does:
 // a WM_DELETE_WINDOW client message. Usage: close_window WINDOW-ID
-#include <X11/Xlib.h>
+#include "ask_to_close.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
         return 1;
     }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    askToClose(display, window);
     XSync(display, False);
     XCloseDisplay(display);
     return 0;
