@@ -1,18 +1,22 @@
-// The notebook control (WC_NOTEBOOK). The drawing and the input are the
-// NotebookView's; this window procedure turns the BKM_ messages into calls
-// on it. The view keeps the book (pages, tabs, status lines), so the
-// notebook's widget is made with the window. Page windows are windows of
-// ours: the view makes the widget of a page, with its items, only when the
-// page first comes on top of the shown notebook. Until then the page's
-// record answers; the notebook keeps it where the page area is while the
-// page is on top, and hidden while it is not.
+// The notebook control (WC_NOTEBOOK). Its record keeps the book (pages,
+// tabs, status lines, page windows, tab size, colours, the top page), and
+// this window procedure answers every BKM_ message from it, whether or not
+// the notebook has a widget. The widget, the NotebookView, is made when the
+// notebook first comes on the screen; it paints the book and turns the
+// user's input into BKM_TURNTOPAGE. Page windows are windows of ours: the
+// page on top stands in the page area and is visible, the others are
+// hidden; a page's widget, with its items, is made when the page first
+// comes on top of the shown notebook.
 #include "controls.h"
 #include "cp437.h"
 #include "geometry.h"
+#include "notebook/notebook_accessible.h"
 #include "notebook/notebook_view.h"
 #include "presparam.h"
 #include "queue.h"
 #include "realise.h"
+
+#include <QAccessible>
 
 #include <algorithm>
 #include <cstring>
@@ -20,28 +24,61 @@
 namespace pm {
 namespace {
 
-struct NotebookState : ControlState {
-    // The view draws major tabs only; the pages inserted with BKA_MINOR are
-    // kept here for the page count.
-    QList<quint32> minorPages;
-    bool realisesChildren() const override { return true; }
-    void realised(Window& w) override;
+void placePages(Window& w);
+
+// The book and what the view asks of the window, shared with the view.
+class BookWindow : public NotebookWindow {
+  public:
+    explicit BookWindow(HWND hwnd) : hwnd_(hwnd) {}
+    void turnTo(quint32 page) override {
+        sendMsg(hwnd_, BKM_TURNTOPAGE, MPFROMLONG(page), nullptr);
+    }
+    void layOutPages() override {
+        if (Window* w = findWindow(hwnd_))
+            placePages(*w);
+    }
+
+  private:
+    HWND hwnd_;
 };
+
+struct NotebookState : ControlState {
+    explicit NotebookState(HWND hwnd) : window(std::make_shared<BookWindow>(hwnd)) {}
+    std::shared_ptr<BookWindow> window;
+    notebook::Book& book() { return window->book; }
+    bool realisesChildren() const override { return true; }
+};
+
+NotebookState& stateOfBook(Window& w) {
+    return *static_cast<NotebookState*>(w.state.get());
+}
+
+notebook::Book& bookOf(Window& w) {
+    return stateOfBook(w).book();
+}
 
 NotebookView* viewOf(Window& w) {
     return static_cast<NotebookView*>(static_cast<QWidget*>(w.widget));
 }
 
-NotebookView::Order orderOf(USHORT order) {
+// Where the parts stand: as the view draws them, or, before it is made, for
+// the record's size and font.
+notebook::Geometry geometryOf(Window& w) {
+    if (NotebookView* view = viewOf(w))
+        return view->geometry();
+    return notebook::layOut(bookOf(w), QSize(int(w.cx), int(w.cy)), windowFont(w.hwnd));
+}
+
+notebook::Order orderOf(USHORT order) {
     switch (order) {
     case BKA_FIRST:
-        return NotebookView::Order::First;
+        return notebook::Order::First;
     case BKA_NEXT:
-        return NotebookView::Order::Next;
+        return notebook::Order::Next;
     case BKA_PREV:
-        return NotebookView::Order::Prev;
+        return notebook::Order::Prev;
     default:
-        return NotebookView::Order::Last;
+        return notebook::Order::Last;
     }
 }
 
@@ -54,141 +91,160 @@ void notifyPageSelected(HWND hwnd, quint32 previous, quint32 current) {
             &notify);
 }
 
+void hidePageWindow(Window& page) {
+    page.style &= ~WS_VISIBLE;
+    if (page.widget)
+        page.widget->hide();
+}
+
+// The page on top of a shown notebook gets its widget, with its visible
+// items, under the view; a widget made under another parent keeps its font
+// and colours there.
+void showPageWidget(NotebookView* view, Window& page, const QRect& area) {
+    const HWND hwnd = page.hwnd;
+    QWidget* widget = realiseTree(page);
+    Window* p = findWindow(hwnd);
+    if (!widget || !p)
+        return;
+    if (widget->parentWidget() != view) {
+        holdLook(widget);
+        widget->setParent(view);
+        widget->setGeometry(area);
+        syncFromWidget(*p);
+    }
+    widget->show();
+}
+
 // A page window on top stands in the page area and is visible; the others
-// are hidden. Their widgets, where made, follow the view by themselves.
-void placePages(Window& book) {
-    NotebookView* view = viewOf(book);
-    const QRect area = view->pageRect();
-    for (quint32 page : view->pageIds()) {
-        Window* p = findWindow(view->pageWindow(page));
+// are hidden.
+void placePages(Window& w) {
+    const HWND hwnd = w.hwnd;
+    const notebook::Geometry g = geometryOf(w);
+    const QRect area = g.pageArea;
+    const std::vector<notebook::Page> pages = bookOf(w).pages;
+    const quint32 top = bookOf(w).top;
+    for (const notebook::Page& page : pages) {
+        Window* p = findWindow(page.window);
         if (!p)
             continue;
-        const bool top = page == view->topPage();
-        if (!p->widget) {
-            if (top)
-                p->style |= WS_VISIBLE;
-            else
-                p->style &= ~WS_VISIBLE;
+        if (page.id != top) {
+            hidePageWindow(*p);
+            continue;
         }
-        if (top && p->parent == book.hwnd && !area.isEmpty())
-            setWindowRect(*p, area.x(), LONG(book.cy) - area.y() - area.height(), area.width(),
-                          area.height(), SWP_MOVE | SWP_SIZE);
+        p->style |= WS_VISIBLE;
+        if (p->parent == hwnd && !setWindowRect(*p, area.x(), LONG(w.cy) - area.y() - area.height(),
+                                                area.width(), area.height(), SWP_MOVE | SWP_SIZE))
+            continue;
+        Window* book = findWindow(hwnd);
+        if (!book || !(p = findWindow(page.window)))
+            return;
+        NotebookView* view = viewOf(*book);
+        if (view && view->isVisible())
+            showPageWidget(view, *p, area);
+        else if (p->widget && p->widget->parentWidget() != view)
+            p->widget->hide();
     }
 }
 
-void hidePageWindow(HWND hwnd) {
-    Window* p = findWindow(hwnd);
-    if (p && !p->widget)
-        p->style &= ~WS_VISIBLE;
-}
-
-// The view asks for the widget of the page it turns to: the page window is
-// realised with its visible items, under the view.
-QWidget* realisePage(NotebookView* view, HWND hwnd) {
-    Window* page = findWindow(hwnd);
-    if (!page)
-        return nullptr;
-    QWidget* widget = realiseTree(*page);
-    if (widget && widget->parentWidget() != view)
-        holdLook(widget);
-    return widget;
-}
-
-void NotebookState::realised(Window& w) {
+// After the top page changed: the tab column shows its tab, the page
+// windows take their places, the view paints, the owner hears of it.
+void afterTurn(Window& w, quint32 previous) {
     const HWND hwnd = w.hwnd;
-    NotebookView* view = viewOf(w);
-    view->setPageFactory([view](quint32 page) { return realisePage(view, page); });
-    QObject::connect(view, &NotebookView::pageSelected, view,
-                     [hwnd](quint32 previous, quint32 current) {
-                         if (Window* book = findWindow(hwnd))
-                             placePages(*book);
-                         notifyPageSelected(hwnd, previous, current);
-                     });
+    const quint32 top = bookOf(w).top;
+    notebook::scrollTabsToTop(bookOf(w), geometryOf(w));
+    placePages(w);
+    Window* book = findWindow(hwnd);
+    if (!book)
+        return;
+    if (NotebookView* view = viewOf(*book))
+        view->topChanged();
+    notifyPageSelected(hwnd, previous, top);
 }
 
-QWidget* createNotebookWidget(Window&, QWidget* parent) {
-    return new NotebookView(parent);
+// The book changed without another top page.
+void afterChange(Window& w) {
+    notebook::scrollTabsToTop(bookOf(w), geometryOf(w));
+    if (NotebookView* view = viewOf(w))
+        view->update();
 }
 
-// The view holds the book, so the widget is needed from the start.
-MRESULT onCreate(Window& w) {
-    w.state = std::make_unique<NotebookState>();
-    realise(w);
-    return nullptr;
-}
-
-NotebookState& bookOf(Window& w) {
-    return *static_cast<NotebookState*>(w.state.get());
+QWidget* createNotebookWidget(Window& w, QWidget* parent) {
+    return new NotebookView(stateOfBook(w).window, parent);
 }
 
 MRESULT onInsertPage(Window& w, MPARAM mp1, MPARAM mp2) {
     const USHORT style = SHORT1FROMMP(mp2);
     const USHORT order = SHORT2FROMMP(mp2);
-    const quint32 id = viewOf(w)->insertPage(
-        orderOf(order), LONGFROMMP(mp1), (style & BKA_MAJOR) != 0, (style & BKA_STATUSTEXTON) != 0);
-    if (id && (style & BKA_MINOR) && !(style & BKA_MAJOR))
-        bookOf(w).minorPages.append(id);
+    notebook::Book& book = bookOf(w);
+    const quint32 previous = book.top;
+    const quint32 id =
+        book.insert(orderOf(order), LONGFROMMP(mp1), (style & BKA_MAJOR) != 0,
+                    (style & BKA_MINOR) && !(style & BKA_MAJOR), (style & BKA_STATUSTEXTON) != 0);
+    if (id && book.top != previous)
+        afterTurn(w, previous);
+    else if (id)
+        afterChange(w);
     return MRFROMLONG(id);
 }
 
 MRESULT onDeletePage(Window& w, MPARAM mp1) {
+    notebook::Book& book = bookOf(w);
     const quint32 page = LONGFROMMP(mp1);
-    const HWND pageWindow = viewOf(w)->pageWindow(page);
-    if (!viewOf(w)->deletePage(page))
+    const notebook::Page* doomed = book.find(page);
+    if (!doomed)
         return MRFROMLONG(FALSE);
-    hidePageWindow(pageWindow);
-    bookOf(w).minorPages.removeAll(page);
+    const HWND pageWindow = doomed->window;
+    const quint32 previous = book.top;
+    book.remove(page);
+    if (Window* p = findWindow(pageWindow))
+        hidePageWindow(*p);
+    if (book.top != previous)
+        afterTurn(w, previous);
+    else
+        afterChange(w);
     return MRFROMLONG(TRUE);
 }
 
 // From the page in mp1, or the first, to the end, or up to (not counting)
 // the next page with the tab that mp2 names.
 MRESULT onQueryPageCount(Window& w, MPARAM mp1, MPARAM mp2) {
-    NotebookView* view = viewOf(w);
-    const QList<quint32> ids = view->pageIds();
+    const notebook::Book& book = bookOf(w);
     const quint32 start = LONGFROMMP(mp1);
-    const qsizetype from = start == 0 ? 0 : ids.indexOf(start);
+    const int from = start == 0 ? 0 : book.indexOf(start);
     if (from < 0)
         return MRFROMLONG(static_cast<ULONG>(BOOKERR_INVALID_PARAMETERS));
     const USHORT end = SHORT1FROMMP(mp2);
-    auto endsCount = [&](quint32 page) {
-        if (end == BKA_MAJOR)
-            return view->isMajor(page);
-        if (end == BKA_MINOR)
-            return bookOf(w).minorPages.contains(page);
-        return false;
+    auto endsCount = [&](const notebook::Page& page) {
+        return (end == BKA_MAJOR && page.major) || (end == BKA_MINOR && page.minor);
     };
-    qsizetype to = from + 1;
-    while (to < ids.size() && !endsCount(ids[to]))
+    int to = from + 1;
+    while (to < book.count() && !endsCount(book.pages[to]))
         ++to;
-    return MRFROMLONG(static_cast<ULONG>(std::min(to, ids.size()) - from));
+    return MRFROMLONG(static_cast<ULONG>(std::min(to, book.count()) - from));
 }
 
-// A page window made elsewhere keeps its font and colours under the view.
+// One window belongs to one page; a window it replaces is hidden.
 MRESULT onSetPageWindow(Window& w, MPARAM mp1, MPARAM mp2) {
-    NotebookView* view = viewOf(w);
-    const ULONG page = LONGFROMMP(mp1);
-    Window* pageWindow = findWindow(HWNDFROMMP(mp2));
-    if (!view->pageIds().contains(page))
+    notebook::Book& book = bookOf(w);
+    notebook::Page* page = book.find(LONGFROMMP(mp1));
+    if (!page)
         return MRFROMLONG(FALSE);
-    const HWND previous = view->pageWindow(page);
-    QWidget* widget = pageWindow ? static_cast<QWidget*>(pageWindow->widget) : nullptr;
-    if (widget && widget->parentWidget() != view)
-        holdLook(widget);
-    view->setPageWidget(page, widget);
-    view->setPageWindow(page, pageWindow ? pageWindow->hwnd : NULLHANDLE);
-    if (previous && previous != view->pageWindow(page))
-        hidePageWindow(previous);
-    if (pageWindow && pageWindow->widget)
-        syncFromWidget(*pageWindow);
-    if (Window* book = findWindow(w.hwnd))
-        placePages(*book);
+    Window* pageWindow = findWindow(HWNDFROMMP(mp2));
+    const HWND window = pageWindow ? pageWindow->hwnd : NULLHANDLE;
+    const HWND previous = page->window;
+    for (notebook::Page& other : book.pages)
+        if (window && other.window == window)
+            other.window = 0;
+    page->window = window;
+    if (Window* p = previous != window ? findWindow(previous) : nullptr)
+        hidePageWindow(*p);
+    placePages(w);
     return MRFROMLONG(TRUE);
 }
 
 MRESULT onQueryPageWindow(Window& w, MPARAM mp1) {
-    const HWND page = viewOf(w)->pageWindow(LONGFROMMP(mp1));
-    return MRFROMLONG(findWindow(page) ? page : NULLHANDLE);
+    const notebook::Page* page = bookOf(w).find(LONGFROMMP(mp1));
+    return MRFROMLONG(page && findWindow(page->window) ? page->window : NULLHANDLE);
 }
 
 MRESULT copyText(const QString& text, MPARAM mp2) {
@@ -202,76 +258,104 @@ MRESULT copyText(const QString& text, MPARAM mp2) {
     return MRFROMLONG(static_cast<ULONG>(bytes.size()));
 }
 
+MRESULT onSetText(Window& w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    notebook::Page* page = bookOf(w).find(LONGFROMMP(mp1));
+    if (!page)
+        return MRFROMLONG(FALSE);
+    const QString text = mp2 ? fromCp437(static_cast<const char*>(mp2)) : QString();
+    (msg == BKM_SETTABTEXT ? page->tab : page->status) = text;
+    if (NotebookView* view = viewOf(w))
+        view->pageChanged(page->id);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onQueryText(Window& w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const notebook::Page* page = bookOf(w).find(LONGFROMMP(mp1));
+    const QString text = !page ? QString() : msg == BKM_QUERYTABTEXT ? page->tab : page->status;
+    return copyText(text, mp2);
+}
+
 MRESULT onQueryPageId(Window& w, MPARAM mp1, MPARAM mp2) {
-    NotebookView* view = viewOf(w);
-    const QList<quint32> ids = view->pageIds();
-    if (ids.isEmpty())
+    const notebook::Book& book = bookOf(w);
+    if (book.count() == 0)
         return MRFROMLONG(0);
-    const qsizetype at = ids.indexOf(LONGFROMMP(mp1));
+    const int at = book.indexOf(LONGFROMMP(mp1));
     switch (SHORT1FROMMP(mp2)) {
     case BKA_FIRST:
-        return MRFROMLONG(ids.first());
+        return MRFROMLONG(book.pages.front().id);
     case BKA_LAST:
-        return MRFROMLONG(ids.last());
+        return MRFROMLONG(book.pages.back().id);
     case BKA_TOP:
-        return MRFROMLONG(view->topPage());
+        return MRFROMLONG(book.top);
     case BKA_NEXT:
-        return MRFROMLONG(at >= 0 && at + 1 < ids.size() ? ids[at + 1] : 0);
+        return MRFROMLONG(at >= 0 && at + 1 < book.count() ? book.pages[at + 1].id : 0);
     case BKA_PREV:
-        return MRFROMLONG(at > 0 ? ids[at - 1] : 0);
+        return MRFROMLONG(at > 0 ? book.pages[at - 1].id : 0);
     default:
         return MRFROMLONG(0);
     }
 }
 
 MRESULT onQueryPageStyle(Window& w, MPARAM mp1) {
-    NotebookView* view = viewOf(w);
-    const quint32 page = LONGFROMMP(mp1);
-    if (!view->pageIds().contains(page))
+    const notebook::Page* page = bookOf(w).find(LONGFROMMP(mp1));
+    if (!page)
         return MRFROMLONG(0);
-    USHORT style = view->isMajor(page) ? BKA_MAJOR : 0;
-    if (view->statusTextOn(page))
+    USHORT style = page->major ? BKA_MAJOR : 0;
+    if (page->minor)
+        style |= BKA_MINOR;
+    if (page->statusTextOn)
         style |= BKA_STATUSTEXTON;
     return MRFROMSHORT(style);
 }
 
-QColor notebookColour(MPARAM mp1, bool isIndex) {
-    return isIndex ? colourFromIndex(static_cast<LONG>(LONGFROMMP(mp1)))
-                   : colourFromRgb(LONGFROMMP(mp1));
+MRESULT onTurnToPage(Window& w, MPARAM mp1) {
+    notebook::Book& book = bookOf(w);
+    const quint32 previous = book.top;
+    if (!book.turnTo(LONGFROMMP(mp1)))
+        return MRFROMLONG(FALSE);
+    if (book.top != previous)
+        afterTurn(w, previous);
+    return MRFROMLONG(TRUE);
 }
 
-MRESULT onSetColours(Window& w, MPARAM mp1, MPARAM mp2) {
-    NotebookView* view = viewOf(w);
-    const ULONG kind = LONGFROMMP(mp2);
-    const bool isIndex =
-        kind == BKA_BACKGROUNDPAGECOLORINDEX || kind == BKA_BACKGROUNDMAJORCOLORINDEX ||
-        kind == BKA_BACKGROUNDMINORCOLORINDEX || kind == BKA_FOREGROUNDMAJORCOLORINDEX ||
-        kind == BKA_FOREGROUNDMINORCOLORINDEX;
-    const QColor colour = notebookColour(mp1, isIndex);
-    if (!colour.isValid())
-        return MRFROMLONG(FALSE);
+// The colour a BKM_SETNOTEBOOKCOLORS kind names, or null for another kind.
+QColor* colourOf(notebook::Book& book, ULONG kind) {
     switch (kind) {
     case BKA_BACKGROUNDPAGECOLORINDEX:
     case BKA_BACKGROUNDPAGECOLOR:
-        view->setPageBackground(colour);
-        return MRFROMLONG(TRUE);
+        return &book.pageBackground;
     case BKA_BACKGROUNDMAJORCOLORINDEX:
     case BKA_BACKGROUNDMAJORCOLOR:
-        view->setMajorTabBackground(colour);
-        return MRFROMLONG(TRUE);
+        return &book.tabBackground;
     case BKA_FOREGROUNDMAJORCOLORINDEX:
     case BKA_FOREGROUNDMAJORCOLOR:
-        view->setMajorTabForeground(colour);
-        return MRFROMLONG(TRUE);
+        return &book.tabForeground;
     default:
-        return MRFROMLONG(FALSE);
+        return nullptr;
     }
+}
+
+MRESULT onSetColours(Window& w, MPARAM mp1, MPARAM mp2) {
+    const ULONG kind = LONGFROMMP(mp2);
+    const bool isIndex = kind == BKA_BACKGROUNDPAGECOLORINDEX ||
+                         kind == BKA_BACKGROUNDMAJORCOLORINDEX ||
+                         kind == BKA_FOREGROUNDMAJORCOLORINDEX;
+    const QColor colour = isIndex ? colourFromIndex(static_cast<LONG>(LONGFROMMP(mp1)))
+                                  : colourFromRgb(LONGFROMMP(mp1));
+    QColor* target = colourOf(bookOf(w), kind);
+    if (!target || !colour.isValid())
+        return MRFROMLONG(FALSE);
+    *target = colour;
+    if (NotebookView* view = viewOf(w))
+        view->update();
+    return MRFROMLONG(TRUE);
 }
 
 MRESULT onSetDimensions(Window& w, MPARAM mp1, MPARAM mp2) {
     if (SHORT1FROMMP(mp2) != BKA_MAJORTAB)
         return MRFROMLONG(FALSE);
-    viewOf(w)->setMajorTabSize(QSize(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)));
+    bookOf(w).tabSize = QSize(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)).expandedTo(QSize(1, 1));
+    afterChange(w);
     placePages(w);
     return MRFROMLONG(TRUE);
 }
@@ -279,7 +363,7 @@ MRESULT onSetDimensions(Window& w, MPARAM mp1, MPARAM mp2) {
 MRESULT onQueryDimensions(Window& w, MPARAM mp2) {
     if (SHORT1FROMMP(mp2) != BKA_MAJORTAB)
         return MRFROMLONG(0);
-    const QSize size = viewOf(w)->majorTabSize();
+    const QSize size = geometryOf(w).tab;
     return MRFROM2SHORT(static_cast<USHORT>(size.width()), static_cast<USHORT>(size.height()));
 }
 
@@ -287,17 +371,17 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = findWindow(hwnd);
     if (!w)
         return nullptr;
-    if (msg == WM_CREATE)
-        return onCreate(*w);
-    NotebookView* view = viewOf(*w);
-    if (!view)
+    if (msg == WM_CREATE) {
+        w->state = std::make_unique<NotebookState>(hwnd);
+        return nullptr;
+    }
+    if (!stateOf<NotebookState>(*w))
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_SIZE:
-        placePages(*w);
-        break;
     case WM_PRESPARAMCHANGED:
-        view->update();
+        afterChange(*w);
+        placePages(*w);
         break;
     case WM_QUERYDLGCODE:
         return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_WANTARROWS);
@@ -310,21 +394,17 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BKM_QUERYPAGEWINDOWHWND:
         return onQueryPageWindow(*w, mp1);
     case BKM_SETSTATUSLINETEXT:
-        view->setStatusText(LONGFROMMP(mp1), fromCp437(static_cast<const char*>(mp2)));
-        return MRFROMLONG(TRUE);
-    case BKM_QUERYSTATUSLINETEXT:
-        return copyText(view->statusText(LONGFROMMP(mp1)), mp2);
     case BKM_SETTABTEXT:
-        view->setTabText(LONGFROMMP(mp1), fromCp437(static_cast<const char*>(mp2)));
-        return MRFROMLONG(TRUE);
+        return onSetText(*w, msg, mp1, mp2);
+    case BKM_QUERYSTATUSLINETEXT:
     case BKM_QUERYTABTEXT:
-        return copyText(view->tabText(LONGFROMMP(mp1)), mp2);
+        return onQueryText(*w, msg, mp1, mp2);
     case BKM_SETDIMENSIONS:
         return onSetDimensions(*w, mp1, mp2);
     case BKM_QUERYDIMENSIONS:
         return onQueryDimensions(*w, mp2);
     case BKM_TURNTOPAGE:
-        return MRFROMLONG(view->turnToPage(LONGFROMMP(mp1)) ? TRUE : FALSE);
+        return onTurnToPage(*w, mp1);
     case BKM_QUERYPAGECOUNT:
         return onQueryPageCount(*w, mp1, mp2);
     case BKM_QUERYPAGEID:
@@ -343,6 +423,11 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void registerNotebookClass() {
     registerClass(WC_NOTEBOOK, notebookProc, 0, createNotebookWidget);
+    static const bool accessible = [] {
+        QAccessible::installFactory(&NotebookAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 } // namespace pm

@@ -2,8 +2,6 @@
 #include "book_helpers.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -22,24 +20,25 @@ class Input : public ::testing::Test {
     int topIndex() const { return static_cast<int>(ids.indexOf(view.topPage())); }
 
     void wheel(QPoint pos, int delta) {
-        QWheelEvent event(QPointF(pos), QPointF(view.mapToGlobal(pos)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&view, &event);
+        QWheelEvent event(QPointF(pos), QPointF(view.view().mapToGlobal(pos)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.widget(), &event);
     }
 
-    NotebookView view;
+    TestBook view;
     QList<quint32> ids;
 };
 
 TEST_F(Input, ClickOnATabTurnsToItsPage) {
-    QSignalSpy selected(&view, &NotebookView::pageSelected);
+    view.selections.clear();
     for (int i : {3, 1, 4, 0}) {
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, view.tabRect(ids[i]).center());
+        QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier,
+                          view.tabRect(ids[i]).center());
         EXPECT_EQ(topIndex(), i);
     }
-    EXPECT_EQ(selected.count(), 4);
+    EXPECT_EQ(view.selections.size(), 4u);
     // A click on the page area turns nothing.
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, view.pageRect().center());
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, view.pageRect().center());
     EXPECT_EQ(topIndex(), 0);
 }
 
@@ -49,21 +48,22 @@ TEST_F(Input, PageButtonsTurnBackAndForward) {
     EXPECT_FALSE(view.backButtonRect().intersects(view.pageRect()));
     EXPECT_FALSE(view.forwardButtonRect().intersects(view.backButtonRect()));
 
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, back);
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, back);
     EXPECT_EQ(topIndex(), 0); // nothing before the first page
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, forward);
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, forward);
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, forward);
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, forward);
     EXPECT_EQ(topIndex(), 2);
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, back);
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, back);
     EXPECT_EQ(topIndex(), 1);
     view.turnToPage(ids.back());
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, forward);
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, forward);
     EXPECT_EQ(topIndex(), 4); // nothing after the last page
 }
 
 TEST_F(Input, PageButtonLetGoElsewhereDoesNotTurn) {
-    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, view.forwardButtonRect().center());
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, view.pageRect().center());
+    QTest::mousePress(view.widget(), Qt::LeftButton, Qt::NoModifier,
+                      view.forwardButtonRect().center());
+    QTest::mouseRelease(view.widget(), Qt::LeftButton, Qt::NoModifier, view.pageRect().center());
     EXPECT_EQ(topIndex(), 0);
 }
 
@@ -82,7 +82,7 @@ class Keys : public Input, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, TurnPagesFromTheKeyboard) {
     view.turnToPage(ids[2]);
-    QTest::keyClick(&view, GetParam().key, GetParam().modifiers);
+    QTest::keyClick(view.widget(), GetParam().key, GetParam().modifiers);
     EXPECT_EQ(topIndex(), GetParam().expectedTop);
 }
 
@@ -101,40 +101,43 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Input, ArrowsMoveTheTabCursorAndEnterTurnsToIt) {
     view.turnToPage(ids[2]);
     EXPECT_EQ(view.cursorTab(), ids[2]);
-    QTest::keyClick(&view, Qt::Key_Down);
-    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(view.widget(), Qt::Key_Down);
+    QTest::keyClick(view.widget(), Qt::Key_Right);
     EXPECT_EQ(view.cursorTab(), ids[4]);
-    QTest::keyClick(&view, Qt::Key_Down); // stays on the last tab
+    QTest::keyClick(view.widget(), Qt::Key_Down); // stays on the last tab
     EXPECT_EQ(view.cursorTab(), ids[4]);
-    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(view.widget(), Qt::Key_Up);
     EXPECT_EQ(view.cursorTab(), ids[3]);
     EXPECT_EQ(topIndex(), 2); // moving the cursor turns nothing
-    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(view.widget(), Qt::Key_Return);
     EXPECT_EQ(topIndex(), 3);
 
-    QTest::keyClick(&view, Qt::Key_Left);
-    QTest::keyClick(&view, Qt::Key_Left);
-    QTest::keyClick(&view, Qt::Key_Space);
+    QTest::keyClick(view.widget(), Qt::Key_Left);
+    QTest::keyClick(view.widget(), Qt::Key_Left);
+    QTest::keyClick(view.widget(), Qt::Key_Space);
     EXPECT_EQ(topIndex(), 1);
     // Any turn brings the cursor back to the top page's tab.
-    QTest::keyClick(&view, Qt::Key_Up);
-    QTest::keyClick(&view, Qt::Key_PageDown);
+    QTest::keyClick(view.widget(), Qt::Key_Up);
+    QTest::keyClick(view.widget(), Qt::Key_PageDown);
     EXPECT_EQ(view.cursorTab(), ids[2]);
 }
 
 TEST_F(Input, KeysStopAtTheEnds) {
-    QTest::keyClick(&view, Qt::Key_PageUp);
+    QTest::keyClick(view.widget(), Qt::Key_PageUp);
     EXPECT_EQ(topIndex(), 0);
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(&view, Qt::Key_PageDown, Qt::AltModifier);
+        QTest::keyClick(view.widget(), Qt::Key_PageDown, Qt::AltModifier);
     EXPECT_EQ(topIndex(), 4);
 }
 
 TEST_F(Input, TakesFocusAndTurnsFromAFieldOnThePage) {
-    EXPECT_EQ(view.focusPolicy(), Qt::StrongFocus);
-    auto* field = new QLineEdit("read only");
-    field->setReadOnly(true);
-    view.setPageWidget(ids[0], field);
+    EXPECT_EQ(view.view().focusPolicy(), Qt::StrongFocus);
+    const HWND page =
+        WinCreateWindow(view.hwnd(), WC_ENTRYFIELD, "read only", ES_READONLY | WS_VISIBLE, 0, 0,
+                        100, 20, view.hwnd(), HWND_TOP, 1, nullptr, nullptr);
+    WinSendMsg(view.hwnd(), BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids[0]), MPFROMHWND(page));
+    QWidget* field = view.pageWidget(ids[0]);
+    ASSERT_NE(field, nullptr);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_PageDown, Qt::AltModifier);
     EXPECT_EQ(topIndex(), 1);
@@ -172,10 +175,10 @@ class ThirtyFivePages : public ::testing::Test {
     void expectTopTabInView() {
         QRect tab = view.tabRect(view.topPage());
         ASSERT_FALSE(tab.isEmpty()) << view.tabText(view.topPage()).toStdString();
-        EXPECT_TRUE(view.rect().contains(tab));
+        EXPECT_TRUE(view.view().rect().contains(tab));
     }
 
-    NotebookView view;
+    TestBook view;
     QList<quint32> ids;
 };
 
@@ -184,10 +187,10 @@ TEST_F(ThirtyFivePages, TheTopTabStaysInViewWhileTurning) {
     view.turnToPage(ids.back());
     expectTopTabInView();
     EXPECT_TRUE(view.tabRect(ids.front()).isEmpty());
-    QTest::keyClick(&view, Qt::Key_Home);
+    QTest::keyClick(view.widget(), Qt::Key_Home);
     expectTopTabInView();
     for (int i = 0; i < 34; ++i) {
-        QTest::keyClick(&view, Qt::Key_PageDown);
+        QTest::keyClick(view.widget(), Qt::Key_PageDown);
         expectTopTabInView();
     }
     EXPECT_EQ(view.topPage(), ids.back());
@@ -206,7 +209,7 @@ TEST_F(ThirtyFivePages, VisibleTabsDoNotOverlapAndCanBeClicked) {
         ++shown;
     }
     EXPECT_GT(shown, 5);
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, previous.center());
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, previous.center());
     EXPECT_EQ(view.tabRect(view.topPage()), previous);
 }
 
@@ -221,20 +224,20 @@ TEST_F(ThirtyFivePages, ScrollArrowsShowFurtherTabs) {
     for (quint32 id : ids)
         EXPECT_FALSE(view.tabRect(id).intersects(down));
 
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, up.center());
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, up.center());
     EXPECT_FALSE(view.tabRect(ids[0]).isEmpty()); // already at the start
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, down.center());
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, down.center());
     EXPECT_TRUE(view.tabRect(ids[0]).isEmpty());
     ASSERT_FALSE(view.tabRect(ids[firstHidden]).isEmpty());
     EXPECT_EQ(view.topPage(), ids[0]); // scrolling turns no page
 
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier,
                       view.tabRect(ids[firstHidden]).center());
     EXPECT_EQ(view.topPage(), ids[firstHidden]);
     for (int i = 0; i < 40; ++i)
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, down.center());
+        QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, down.center());
     EXPECT_FALSE(view.tabRect(ids.back()).isEmpty()); // stops at the last tab
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, up.center());
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, up.center());
     EXPECT_TRUE(view.tabRect(ids.back()).isEmpty());
 }
 
@@ -248,14 +251,14 @@ TEST_F(Input, NoScrollArrowsWhileAllTabsFit) {
 // A book squeezed below the size of its parts keeps working and paints.
 TEST_F(ThirtyFivePages, TinyBookDoesNotBreak) {
     for (quint32 id : ids)
-        view.setPageWidget(id, new QWidget);
+        view.setPageWindow(id, "page");
     for (QSize size : {QSize(0, 0), QSize(10, 10), QSize(140, 60), QSize(428, 40)}) {
         view.resize(size);
-        view.grab();
+        view.view().grab();
         for (int x = 0; x < size.width(); x += 7)
             for (int y = 0; y < size.height(); y += 7)
-                QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-        QTest::keyClick(&view, Qt::Key_PageDown);
+                QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QTest::keyClick(view.widget(), Qt::Key_PageDown);
         EXPECT_GE(view.pageRect().width(), 0);
         EXPECT_GE(view.pageRect().height(), 0);
         EXPECT_EQ(view.pageWidget(view.topPage())->geometry(), view.pageRect());
@@ -264,12 +267,12 @@ TEST_F(ThirtyFivePages, TinyBookDoesNotBreak) {
 
 TEST_F(ThirtyFivePages, TheTabCursorScrollsTheTabsAlong) {
     for (int i = 1; i < 35; ++i) {
-        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(view.widget(), Qt::Key_Down);
         ASSERT_EQ(view.cursorTab(), ids[i]);
         EXPECT_FALSE(view.tabRect(ids[i]).isEmpty()) << i;
     }
     EXPECT_EQ(view.topPage(), ids[0]);
-    QTest::keyClick(&view, Qt::Key_Enter);
+    QTest::keyClick(view.widget(), Qt::Key_Enter);
     EXPECT_EQ(view.topPage(), ids.back());
     expectTopTabInView();
 }

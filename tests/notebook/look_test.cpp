@@ -4,12 +4,12 @@
 
 #include <QAccessible>
 #include <QImage>
-#include <QLabel>
 #include <QPaintEvent>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,9 +28,9 @@ class Look : public ::testing::Test {
         view.turnToPage(ids[1]);
     }
 
-    QImage image() { return view.grab().toImage(); }
+    QImage image() { return view.view().grab().toImage(); }
 
-    NotebookView view;
+    TestBook view;
     QList<quint32> ids;
 };
 
@@ -68,18 +68,18 @@ TEST_F(Look, TabTextIsDrawnInTheTabForeground) {
 
 TEST_F(Look, FocusShowsACursorOnTheTopTab) {
     view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.view().window()));
     QRect tab = view.tabRect(ids[1]);
-    view.clearFocus();
+    view.view().clearFocus();
     QImage plain = image().copy(tab);
-    view.setFocus();
-    ASSERT_TRUE(view.hasFocus());
+    view.view().setFocus();
+    ASSERT_TRUE(view.view().hasFocus());
     QImage focused = image().copy(tab);
     EXPECT_NE(plain, focused);
     // Only the top page's tab carries the cursor.
     QImage otherFocused = image().copy(view.tabRect(ids[2]));
-    view.clearFocus();
+    view.view().clearFocus();
     EXPECT_EQ(image().copy(view.tabRect(ids[2])), otherFocused);
 }
 
@@ -96,24 +96,24 @@ class PaintWatch : public QObject {
 
 TEST_F(Look, AChangeOfFocusPaintsOnlyTheCursorsTab) {
     view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    view.clearFocus();
+    view.view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.view().window()));
+    view.view().clearFocus();
     QCoreApplication::processEvents();
     PaintWatch watch;
-    view.installEventFilter(&watch);
+    view.view().installEventFilter(&watch);
     for (bool focus : {true, false}) {
         SCOPED_TRACE(focus ? "focus in" : "focus out");
         watch.painted.clear();
         if (focus)
-            view.setFocus();
+            view.view().setFocus();
         else
-            view.clearFocus();
+            view.view().clearFocus();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(watch.painted, QList<QRect>{view.tabRect(ids[1])});
     }
-    view.removeEventFilter(&watch);
+    view.view().removeEventFilter(&watch);
 }
 
 TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {
@@ -124,7 +124,7 @@ TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {
     QImage empty = image().copy(status);
     EXPECT_NE(withText, empty);
 
-    quint32 silent = view.insertPage(NotebookView::Order::Last, 0, true, false);
+    quint32 silent = view.insertPage(Order::Last, 0, true, false);
     view.setStatusText(silent, "Not shown");
     view.turnToPage(silent);
     EXPECT_EQ(image().copy(status), empty);
@@ -132,7 +132,7 @@ TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {
 
 TEST_F(Look, AccessibleTextsFollowTheTopPage) {
     view.turnToPage(ids[3]);
-    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(view.widget());
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->text(QAccessible::Name), "Tab 4");
     EXPECT_EQ(book->text(QAccessible::Description), "Status 4");
@@ -146,9 +146,9 @@ TEST_F(Look, AccessibleTextsFollowTheTopPage) {
 }
 
 TEST_F(Look, TabsAreAccessiblePageTabs) {
-    quint32 minor = view.insertPage(NotebookView::Order::Last, 0, false, true);
+    quint32 minor = view.insertPage(Order::Last, 0, false, true);
     view.show();
-    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(view.widget());
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->role(), QAccessible::PageTabList);
     ASSERT_EQ(book->childCount(), 4); // the minor page has no tab
@@ -161,9 +161,9 @@ TEST_F(Look, TabsAreAccessiblePageTabs) {
         EXPECT_EQ(book->indexOfChild(tab), i);
         EXPECT_EQ(tab->parent(), book);
         QRect local = view.tabRect(ids[i]);
-        EXPECT_EQ(tab->rect(), QRect(view.mapToGlobal(local.topLeft()), local.size()));
+        EXPECT_EQ(tab->rect(), QRect(view.view().mapToGlobal(local.topLeft()), local.size()));
     }
-    QPoint third = view.mapToGlobal(view.tabRect(ids[2]).center());
+    QPoint third = view.view().mapToGlobal(view.tabRect(ids[2]).center());
     EXPECT_EQ(book->childAt(third.x(), third.y()), book->child(2));
 
     // Pressing a tab turns to its page.
@@ -182,51 +182,39 @@ TEST_F(Look, TabsAreAccessiblePageTabs) {
     view.deletePage(minor);
 }
 
-// A page like the program's component page: labels on pale grey.
-QWidget* componentPage(int n) {
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, QColor(204, 204, 204));
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    page->setPalette(pal);
-    auto* layout = new QVBoxLayout(page);
-    for (const char* label : {"Filename:", "Component Id:", "Version:", "Type:", "Current CSD:"})
-        layout->addWidget(new QLabel(QString("%1  %2").arg(label).arg(n)));
-    layout->addStretch();
-    return page;
-}
-
-NotebookView* programBook(int components) {
-    auto* view = new NotebookView;
-    view->resize(428, 352);
-    view->setFont(QFont("Nimbus Roman", 8));
+// A notebook like the program's: two about pages in front of the
+// component pages, each page a text window of its own.
+std::unique_ptr<TestBook> programBook(int components) {
+    auto book = std::make_unique<TestBook>();
+    book->setFont("8.Tms Rmn");
     for (int i = 1; i <= components; ++i) {
-        quint32 id = view->insertPage(NotebookView::Order::Last, 0, true, true);
-        view->setPageWidget(id, componentPage(i));
-        view->setStatusText(id, QString("Component number %1").arg(i));
-        view->setMajorTabSize({125, 25});
-        view->setTabText(id, QString("Component %1 with a long tab label").arg(i));
-        view->turnToPage(id);
+        quint32 id = book->insertPage(Order::Last, 0, true, true);
+        const std::string text = "Filename: COMP" + std::to_string(i) + ".SYS";
+        book->setPageWindow(id, text.c_str());
+        book->setStatusText(id, QString("Component number %1").arg(i));
+        book->setMajorTabSize({125, 25});
+        book->setTabText(id, QString("Component %1 with a long tab label").arg(i));
+        book->turnToPage(id);
     }
     for (const char* about : {"About Birchgate", "About Quindle"}) {
-        quint32 id = view->insertPage(NotebookView::Order::First, 0, true, true);
-        view->setPageWidget(id, new QLabel(about));
-        view->setStatusText(id, about);
-        view->setTabText(id, about);
-        view->turnToPage(id);
+        quint32 id = book->insertPage(Order::First, 0, true, true);
+        book->setPageWindow(id, about);
+        book->setStatusText(id, about);
+        book->setTabText(id, about);
+        book->turnToPage(id);
     }
-    return view;
+    return book;
 }
 
 // Shots of the program's notebook (two about pages, 33 component pages):
 // opened, on the first component page with the keyboard focus, on the last.
 // Each page looks its own, and the focus shows only on the cursor's tab.
 TEST(Screenshot, ProgramNotebookIsWrittenToTheBuildFolder) {
-    std::unique_ptr<NotebookView> view(programBook(33));
-    view->show();
+    std::unique_ptr<TestBook> book = programBook(33);
+    book->show();
+    NotebookView* view = book->widget();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
     struct Shot {
         const char* name;
         int page;
@@ -235,7 +223,7 @@ TEST(Screenshot, ProgramNotebookIsWrittenToTheBuildFolder) {
     std::vector<QImage> shots;
     for (Shot shot : {Shot{"notebook.png", 0, false}, Shot{"notebook_component.png", 2, true},
                       Shot{"notebook_last.png", 34, false}}) {
-        view->turnToPage(view->pageIds().at(shot.page));
+        book->turnToPage(book->pageIds().at(shot.page));
         view->clearFocus();
         const QImage unfocused = view->grab().toImage();
         if (shot.focus)

@@ -1,15 +1,12 @@
 // Page management: order, ids, texts, windows, turning and deletion.
 #include "book_helpers.h"
 
-#include <QLabel>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
-
-using Order = NotebookView::Order;
 
 namespace {
 
@@ -31,7 +28,7 @@ void PrintTo(const OrderCase& c, std::ostream* os) {
 class InsertOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(InsertOrder, PagesStandInBookOrder) {
-    NotebookView view;
+    TestBook view;
     std::map<char, quint32> ids;
     char label = 'A';
     for (const Step& step : GetParam().steps) {
@@ -69,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(InsertPage, IdsAreUniqueAndNonZero) {
-    NotebookView view;
+    TestBook view;
     QList<quint32> ids = appendPages(view, 35);
     view.deletePage(ids[3]);
     view.deletePage(ids[20]);
@@ -83,7 +80,7 @@ TEST(InsertPage, IdsAreUniqueAndNonZero) {
 }
 
 TEST(InsertPage, FailsForUnknownNeighbour) {
-    NotebookView view;
+    TestBook view;
     quint32 a = view.insertPage(Order::Last, 0, true, true);
     quint32 gone = view.insertPage(Order::Last, 0, true, true);
     view.deletePage(gone);
@@ -94,7 +91,7 @@ TEST(InsertPage, FailsForUnknownNeighbour) {
 }
 
 TEST(InsertPage, FirstAndLastIgnoreTheNeighbour) {
-    NotebookView view;
+    TestBook view;
     quint32 a = view.insertPage(Order::Last, 12345, true, true);
     quint32 b = view.insertPage(Order::First, 999, false, false);
     EXPECT_NE(a, 0u);
@@ -103,23 +100,21 @@ TEST(InsertPage, FirstAndLastIgnoreTheNeighbour) {
 }
 
 TEST(Turning, FirstPageBecomesTopAndLaterOnesDoNot) {
-    NotebookView view;
-    QSignalSpy selected(&view, &NotebookView::pageSelected);
+    TestBook view;
     EXPECT_EQ(view.topPage(), 0u);
     quint32 a = view.insertPage(Order::Last, 0, true, true);
     EXPECT_EQ(view.topPage(), a);
     view.insertPage(Order::First, 0, true, true);
     view.insertPage(Order::Last, 0, true, true);
     EXPECT_EQ(view.topPage(), a);
-    ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected[0][0].value<quint32>(), 0u);
-    EXPECT_EQ(selected[0][1].value<quint32>(), a);
+    using Turn = std::pair<quint32, quint32>;
+    EXPECT_EQ(view.selections, (std::vector<Turn>{{0u, a}}));
 }
 
 TEST(Turning, TurnToPageSignalsEachTurn) {
-    NotebookView view;
+    TestBook view;
     QList<quint32> ids = appendPages(view, 3);
-    QSignalSpy selected(&view, &NotebookView::pageSelected);
+    view.selections.clear();
 
     EXPECT_TRUE(view.turnToPage(ids[2]));
     EXPECT_EQ(view.topPage(), ids[2]);
@@ -128,69 +123,63 @@ TEST(Turning, TurnToPageSignalsEachTurn) {
     EXPECT_FALSE(view.turnToPage(ids[2] + 100));
     EXPECT_EQ(view.topPage(), ids[1]);
 
-    ASSERT_EQ(selected.count(), 2);
-    EXPECT_EQ(selected[0][0].value<quint32>(), ids[0]);
-    EXPECT_EQ(selected[0][1].value<quint32>(), ids[2]);
-    EXPECT_EQ(selected[1][0].value<quint32>(), ids[2]);
-    EXPECT_EQ(selected[1][1].value<quint32>(), ids[1]);
+    using Turn = std::pair<quint32, quint32>;
+    EXPECT_EQ(view.selections, (std::vector<Turn>{{ids[0], ids[2]}, {ids[2], ids[1]}}));
 }
 
-TEST(Turning, OnlyTheTopPageWidgetIsShownAndSizedToThePageArea) {
-    NotebookView view;
-    view.resize(428, 352);
+TEST(Turning, OnlyTheTopPageWindowIsShownAndSizedToThePageArea) {
+    TestBook view;
     QList<quint32> ids = appendPages(view, 3);
-    QList<QLabel*> labels;
-    for (quint32 id : ids) {
-        auto* label = new QLabel("page");
-        view.setPageWidget(id, label);
-        EXPECT_EQ(label->parentWidget(), &view);
-        EXPECT_EQ(view.pageWidget(id), label);
-        labels.append(label);
-    }
+    QList<HWND> pages;
+    for (quint32 id : ids)
+        pages.append(view.setPageWindow(id, "page"));
     view.show();
     for (int top = 0; top < 3; ++top) {
         view.turnToPage(ids[top]);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(labels[i]->isVisible(), i == top) << top << i;
-        EXPECT_EQ(labels[top]->geometry(), view.pageRect());
+        ASSERT_NE(view.pageWidget(ids[top]), nullptr);
+        EXPECT_EQ(view.pageWidget(ids[top])->parentWidget(), view.widget());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(WinIsWindowVisible(pages[i]) != FALSE, i == top) << top << i;
+            if (QWidget* widget = view.pageWidget(ids[i])) {
+                EXPECT_EQ(widget->isVisible(), i == top) << top << i;
+            }
+        }
+        EXPECT_EQ(view.pageWidget(ids[top])->geometry(), view.pageRect());
     }
     view.resize(500, 400);
-    EXPECT_EQ(labels[2]->geometry(), view.pageRect());
+    EXPECT_EQ(view.pageWidget(ids[2])->geometry(), view.pageRect());
     EXPECT_GT(view.pageRect().width(), 0);
-    EXPECT_TRUE(view.rect().contains(view.pageRect()));
+    EXPECT_TRUE(view.view().rect().contains(view.pageRect()));
 }
 
-TEST(PageWidget, ReplacingDetachingAndMovingAWidget) {
-    NotebookView view;
+TEST(PageWindow, OneWindowBelongsToOnePageAndAReplacedOneIsHidden) {
+    TestBook view;
     view.show();
     QList<quint32> ids = appendPages(view, 2);
-    auto* first = new QLabel("first");
-    auto* second = new QLabel("second");
-    view.setPageWidget(ids[0], first);
-    view.setPageWidget(ids[0], second);
-    EXPECT_EQ(view.pageWidget(ids[0]), second);
-    EXPECT_FALSE(first->isVisible());
-    EXPECT_TRUE(second->isVisible());
+    const HWND first = view.setPageWindow(ids[0], "first");
+    const HWND second = view.setPageWindow(ids[0], "second");
+    EXPECT_EQ(view.pageWindow(ids[0]), second);
+    EXPECT_FALSE(WinIsWindowVisible(first));
+    EXPECT_TRUE(WinIsWindowVisible(second));
+    EXPECT_TRUE(view.pageWidget(ids[0])->isVisible());
 
-    // One widget belongs to one page at a time.
-    view.setPageWidget(ids[1], second);
-    EXPECT_EQ(view.pageWidget(ids[0]), nullptr);
-    EXPECT_FALSE(second->isVisible());
+    WinSendMsg(view.hwnd(), BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids[1]), MPFROMHWND(second));
+    EXPECT_EQ(view.pageWindow(ids[0]), NULLHANDLE);
+    EXPECT_EQ(view.pageWindow(ids[1]), second);
+    EXPECT_FALSE(WinIsWindowVisible(second)) << "its page is not on top";
 
-    view.setPageWidget(ids[1], nullptr);
-    EXPECT_EQ(view.pageWidget(ids[1]), nullptr);
+    WinSendMsg(view.hwnd(), BKM_SETPAGEWINDOWHWND, MPFROMLONG(ids[1]), MPFROMHWND(NULLHANDLE));
+    EXPECT_EQ(view.pageWindow(ids[1]), NULLHANDLE);
     view.turnToPage(ids[1]);
-    EXPECT_FALSE(second->isVisible());
+    EXPECT_FALSE(WinIsWindowVisible(second));
 }
 
-TEST(PageWidget, AWidgetDeletedElsewhereIsForgotten) {
-    NotebookView view;
+TEST(PageWindow, AWindowDestroyedElsewhereIsForgotten) {
+    TestBook view;
     view.show();
     QList<quint32> ids = appendPages(view, 2);
-    auto* label = new QLabel("gone soon");
-    view.setPageWidget(ids[1], label);
-    delete label;
-    EXPECT_EQ(view.pageWidget(ids[1]), nullptr);
+    WinDestroyWindow(view.setPageWindow(ids[1], "gone soon"));
+    EXPECT_EQ(view.pageWindow(ids[1]), NULLHANDLE);
     EXPECT_TRUE(view.turnToPage(ids[1]));
     view.resize(300, 300);
     EXPECT_TRUE(view.deletePage(ids[1]));
@@ -211,25 +200,25 @@ void PrintTo(const DeleteCase& c, std::ostream* os) {
 class DeletePage : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeletePage, RemovesThePageAndTurnsAwayFromIt) {
-    NotebookView view;
+    TestBook view;
     view.show();
     QList<quint32> ids;
     for (char c : QByteArray("ABCDE")) {
         ids.append(view.insertPage(Order::Last, 0, true, true));
         view.setTabText(ids.back(), QString(QChar(c)));
-        view.setPageWidget(ids.back(), new QLabel(QString(QChar(c))));
+        view.setPageWindow(ids.back(), QByteArray(1, c).constData());
     }
     const DeleteCase& c = GetParam();
     view.turnToPage(ids[c.topIndex]);
-    QWidget* doomed = view.pageWidget(ids[c.deleteIndex]);
-    QSignalSpy selected(&view, &NotebookView::pageSelected);
+    const HWND doomed = view.pageWindow(ids[c.deleteIndex]);
+    view.selections.clear();
 
     EXPECT_TRUE(view.deletePage(ids[c.deleteIndex]));
     EXPECT_EQ(tabOrder(view), QString(c.order));
     EXPECT_EQ(view.tabText(view.topPage()), QString(QChar(c.top)));
-    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_FALSE(WinIsWindowVisible(doomed));
     EXPECT_TRUE(view.pageWidget(view.topPage())->isVisible());
-    EXPECT_EQ(selected.count(), c.topIndex == c.deleteIndex ? 1 : 0);
+    EXPECT_EQ(view.selections.size(), c.topIndex == c.deleteIndex ? 1u : 0u);
     EXPECT_FALSE(view.deletePage(ids[c.deleteIndex]));
     EXPECT_EQ(view.tabText(ids[c.deleteIndex]), QString());
 }
@@ -242,21 +231,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeletePage,
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST(DeletePage, DeletingTheLastPageLeavesNoTop) {
-    NotebookView view;
+    TestBook view;
     quint32 only = view.insertPage(Order::Last, 0, true, true);
-    QSignalSpy selected(&view, &NotebookView::pageSelected);
+    view.selections.clear();
     EXPECT_TRUE(view.deletePage(only));
     EXPECT_EQ(view.topPage(), 0u);
     EXPECT_EQ(view.pageCount(), 0);
-    ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected[0][1].value<quint32>(), 0u);
+    ASSERT_EQ(view.selections.size(), 1u);
+    EXPECT_EQ(view.selections[0].second, 0u);
     // An empty book still turns nowhere and paints.
     EXPECT_FALSE(view.turnToPage(only));
-    view.grab();
+    view.view().grab();
 }
 
 TEST(Texts, EachPageKeepsItsOwnTexts) {
-    NotebookView view;
+    TestBook view;
     QList<quint32> ids = appendPages(view, 3);
     view.setTabText(ids[1], "Middle tab");
     view.setStatusText(ids[1], "Middle status");
@@ -273,26 +262,26 @@ TEST(Texts, EachPageKeepsItsOwnTexts) {
 }
 
 TEST(TabSize, DefaultFollowsTheFontUntilSet) {
-    NotebookView view;
-    QFont small = view.font();
-    small.setPixelSize(10);
-    view.setFont(small);
+    TestBook view;
+    // Asked before the notebook has a widget, and after.
+    view.setFont("8.Helv");
     QSize smallDefault = view.majorTabSize();
-    QFont large = small;
-    large.setPixelSize(20);
-    view.setFont(large);
+    view.setFont("20.Helv");
     QSize largeDefault = view.majorTabSize();
     EXPECT_GT(largeDefault.height(), smallDefault.height());
     EXPECT_GT(largeDefault.width(), smallDefault.width());
-    EXPECT_GT(smallDefault.height(), QFontMetrics(small).height());
+    EXPECT_GT(smallDefault.height(), 11);
+    view.show();
+    EXPECT_EQ(view.majorTabSize(), largeDefault);
+    EXPECT_EQ(view.view().geometry().tab, largeDefault);
 
     view.setMajorTabSize({125, 25});
-    view.setFont(small);
+    view.setFont("8.Helv");
     EXPECT_EQ(view.majorTabSize(), QSize(125, 25));
 }
 
 TEST(TabSize, TabsTakeTheSetSizeAndThePageMakesRoom) {
-    NotebookView view;
+    TestBook view;
     view.resize(428, 352);
     QList<quint32> ids = appendPages(view, 3);
     view.setMajorTabSize({100, 25});
@@ -303,11 +292,11 @@ TEST(TabSize, TabsTakeTheSetSizeAndThePageMakesRoom) {
     EXPECT_EQ(view.tabRect(ids[1]).top(), view.tabRect(ids[0]).bottom() + 1);
     EXPECT_EQ(view.pageRect().width(), narrowTabsPage.width() - 25);
     EXPECT_LE(view.pageRect().right(), view.tabRect(ids[0]).left());
-    EXPECT_TRUE(view.rect().contains(view.tabRect(ids[0])));
+    EXPECT_TRUE(view.view().rect().contains(view.tabRect(ids[0])));
 }
 
 TEST(TabSize, MinorPagesHaveNoTab) {
-    NotebookView view;
+    TestBook view;
     quint32 major = view.insertPage(Order::Last, 0, true, true);
     quint32 minor = view.insertPage(Order::Last, 0, false, true);
     EXPECT_FALSE(view.tabRect(major).isEmpty());

@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "pm.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -6,6 +7,9 @@ int main(int argc, char** argv) {
     // Listing the tests needs no display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    const int status = RUN_ALL_TESTS();
+    WinTerminate(hab);
+    return status;
 }

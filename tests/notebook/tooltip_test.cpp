@@ -21,17 +21,17 @@ TEST(Tooltips, CutTextsShowWholeOnlyWhereCut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NotebookView view;
+        TestBook view;
         view.resize(428, 352);
         QList<quint32> ids = appendPages(view, 2);
         view.setTabText(ids[0], c.tab);
         view.setStatusText(ids[0], c.status);
         view.show();
-        EXPECT_EQ(view.cutsTabText(ids[0]), c.tabCut);
-        EXPECT_EQ(view.cutsStatusText(), c.statusCut);
-        EXPECT_EQ(view.toolTipAt(view.statusRect().center()), c.statusCut ? c.status : "");
-        EXPECT_EQ(view.toolTipAt(view.tabRect(ids[0]).center()), c.tabCut ? c.tab : "");
-        EXPECT_EQ(view.toolTipAt(view.tabRect(ids[1]).center()), "") << "Tab 2 fits";
+        EXPECT_EQ(view.view().cutsTabText(ids[0]), c.tabCut);
+        EXPECT_EQ(view.view().cutsStatusText(), c.statusCut);
+        EXPECT_EQ(view.view().toolTipAt(view.statusRect().center()), c.statusCut ? c.status : "");
+        EXPECT_EQ(view.view().toolTipAt(view.tabRect(ids[0]).center()), c.tabCut ? c.tab : "");
+        EXPECT_EQ(view.view().toolTipAt(view.tabRect(ids[1]).center()), "") << "Tab 2 fits";
     }
 }
 

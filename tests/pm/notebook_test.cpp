@@ -202,7 +202,7 @@ TEST_F(Notebook, TextsAreCopiedAndQueriedIntoABuffer) {
     EXPECT_EQ(text(BKM_QUERYTABTEXT, page, 5), "OS/2") << "cut to the buffer";
     BOOKTEXT lengthOnly{nullptr, 0};
     EXPECT_EQ(LONGFROMMR(WinSendMsg(book, BKM_QUERYTABTEXT, MPFROMLONG(page), &lengthOnly)), 9u);
-    EXPECT_EQ(view()->tabText(page), "OS/2 Base");
+    EXPECT_EQ(view()->book().find(page)->tab, "OS/2 Base") << "the view shows the record's book";
 }
 
 TEST_F(Notebook, MajorTabSizeHasADefaultAndCanBeSet) {
@@ -214,7 +214,7 @@ TEST_F(Notebook, MajorTabSizeHasADefaultAndCanBeSet) {
         WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(125, 25), MPFROMSHORT(BKA_MAJORTAB)));
     EXPECT_EQ(LONGFROMMR(WinSendMsg(book, BKM_QUERYDIMENSIONS, nullptr, MPFROMSHORT(BKA_MAJORTAB))),
               125u | (25u << 16));
-    EXPECT_EQ(view()->majorTabSize(), QSize(125, 25));
+    EXPECT_EQ(view()->geometry().tab, QSize(125, 25));
 }
 
 TEST_F(Notebook, ColoursAndFontReachTheView) {
@@ -224,9 +224,12 @@ TEST_F(Notebook, ColoursAndFontReachTheView) {
                MPFROMLONG(BKA_BACKGROUNDMAJORCOLORINDEX));
     WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(ULONG(CLR_DARKRED)),
                MPFROMLONG(BKA_FOREGROUNDMAJORCOLORINDEX));
-    EXPECT_EQ(view()->pageBackground(), QColor(0, 0, 128));
-    EXPECT_EQ(view()->majorTabBackground(), QColor(204, 204, 204));
-    EXPECT_EQ(view()->majorTabForeground(), QColor(128, 0, 0));
+    EXPECT_EQ(view()->book().pageBackground, QColor(0, 0, 128));
+    EXPECT_EQ(view()->book().tabBackground, QColor(204, 204, 204));
+    EXPECT_EQ(view()->book().tabForeground, QColor(128, 0, 0));
+    EXPECT_FALSE(
+        WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(ULONG(CLR_DARKRED)), MPFROMLONG(0x7777)))
+        << "an unknown colour kind";
     WinSetPresParam(book, PP_FONTNAMESIZE, 10, const_cast<char*>("8.Tms Rmn"));
     EXPECT_TRUE(QFontInfo(view()->font()).family().startsWith("Nimbus Roman"));
     EXPECT_EQ(view()->font().pixelSize(), 11);
@@ -433,6 +436,112 @@ TEST_F(Notebook, ManyPagesLookRight) {
         for (int x = area.left(); x <= area.right(); ++x)
             ink += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(ink, 50);
+}
+
+// A client that builds its notebook in WM_CREATE, as the program does.
+HWND builtBook = NULLHANDLE;
+std::vector<HWND> builtPages;
+
+MRESULT buildingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_CREATE)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    builtBook = WinCreateWindow(hwnd, WC_NOTEBOOK, "Quindle", kStyle, 0, 0, 428, 352, hwnd,
+                                HWND_TOP, 100, nullptr, nullptr);
+    WinSetPresParam(builtBook, PP_FONTNAMESIZE, 10, const_cast<char*>("8.Tms Rmn"));
+    builtPages.clear();
+    for (const char* tab : {"About Quindle", "Archive Tools", "Base System"}) {
+        const ULONG page =
+            LONGFROMMR(WinSendMsg(builtBook, BKM_INSERTPAGE, nullptr,
+                                  MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON, BKA_LAST)));
+        const HWND dlg = WinLoadDlg(builtBook, builtBook, pageProc, NULLHANDLE, 9201, nullptr);
+        WinSendMsg(builtBook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page), MPFROMHWND(dlg));
+        WinSendMsg(builtBook, BKM_SETTABTEXT, MPFROMLONG(page), MPFROMP(tab));
+        WinSendMsg(builtBook, BKM_SETSTATUSLINETEXT, MPFROMLONG(page), MPFROMP(tab));
+        WinSendMsg(builtBook, BKM_SETDIMENSIONS, MPFROM2SHORT(125, 25), MPFROMSHORT(BKA_MAJORTAB));
+        builtPages.push_back(dlg);
+    }
+    WinSendMsg(builtBook, BKM_TURNTOPAGE,
+               WinSendMsg(builtBook, BKM_QUERYPAGEID, nullptr, MPFROMSHORT(BKA_FIRST)), nullptr);
+    WinShowWindow(builtBook, TRUE);
+    return nullptr;
+}
+
+// What the notebook's messages answer, page by page.
+struct BookAnswers {
+    std::vector<std::string> tabs, statuses;
+    std::vector<HWND> windows;
+    ULONG top, dimensions;
+    std::vector<SWP> pageRects;
+};
+
+BookAnswers answersOfBook(HWND book) {
+    BookAnswers a{};
+    for (ULONG p = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, nullptr, MPFROMSHORT(BKA_FIRST)));
+         p;
+         p = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(p), MPFROMSHORT(BKA_NEXT)))) {
+        char text[64] = {};
+        BOOKTEXT bt{text, sizeof text};
+        WinSendMsg(book, BKM_QUERYTABTEXT, MPFROMLONG(p), &bt);
+        a.tabs.push_back(text);
+        WinSendMsg(book, BKM_QUERYSTATUSLINETEXT, MPFROMLONG(p), &bt);
+        a.statuses.push_back(text);
+        const HWND window =
+            HWNDFROMMP(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(p), nullptr));
+        a.windows.push_back(window);
+        SWP swp{};
+        WinQueryWindowPos(window, &swp);
+        a.pageRects.push_back(swp);
+    }
+    a.top = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, nullptr, MPFROMSHORT(BKA_TOP)));
+    a.dimensions =
+        LONGFROMMR(WinSendMsg(book, BKM_QUERYDIMENSIONS, nullptr, MPFROMSHORT(BKA_MAJORTAB)));
+    return a;
+}
+
+TEST(LazyNotebook, FrameClientAndNotebookGetWidgetsWhenTheFrameIsFirstShown) {
+    WinRegisterClass(hab, "BuildingClient", buildingClientProc, 0, 0);
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_BORDER;
+    HWND client = NULLHANDLE;
+    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "BuildingClient", "Quindle", 0,
+                                          NULLHANDLE, 0, &client);
+    ASSERT_NE(builtBook, NULLHANDLE);
+    for (HWND h : {frame, client, builtBook, builtPages[0]})
+        EXPECT_FALSE(hasWidget(h)) << "no widget before the frame is shown: " << h;
+    const BookAnswers before = answersOfBook(builtBook);
+    EXPECT_EQ(before.tabs,
+              (std::vector<std::string>{"About Quindle", "Archive Tools", "Base System"}));
+    EXPECT_EQ(before.windows, builtPages);
+    EXPECT_EQ(before.dimensions, 125u | (25u << 16));
+    EXPECT_GT(before.pageRects[0].cx, 0) << "the top page stands in the page area already";
+
+    WinSetWindowPos(frame, HWND_TOP, 68, 40, 428, 370, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    for (HWND h : {frame, client, builtBook, builtPages[0]})
+        EXPECT_TRUE(hasWidget(h)) << "shown: " << h;
+    EXPECT_FALSE(hasWidget(builtPages[1])) << "a page never on top";
+    const BookAnswers after = answersOfBook(builtBook);
+    EXPECT_EQ(after.tabs, before.tabs);
+    EXPECT_EQ(after.statuses, before.statuses);
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.dimensions, before.dimensions);
+    for (size_t i = 0; i < after.pageRects.size(); ++i) {
+        EXPECT_EQ(after.pageRects[i].x, before.pageRects[i].x) << i;
+        EXPECT_EQ(after.pageRects[i].y, before.pageRects[i].y) << i;
+        EXPECT_EQ(after.pageRects[i].cx, before.pageRects[i].cx) << i;
+        EXPECT_EQ(after.pageRects[i].cy, before.pageRects[i].cy) << i;
+    }
+    // The view draws the record's book, and lays out the page area where the
+    // record put the page.
+    auto* view =
+        static_cast<NotebookView*>(static_cast<QWidget*>(pm::findWindow(builtBook)->widget));
+    EXPECT_EQ(view->book().tabPageIds().size(), 3u);
+    EXPECT_EQ(view->book().find(view->topPage())->tab, "About Quindle");
+    const QRect area = view->pageRect();
+    EXPECT_EQ(before.pageRects[0].x, area.x());
+    EXPECT_EQ(before.pageRects[0].cx, area.width());
+    EXPECT_EQ(before.pageRects[0].cy, area.height());
+    WinDestroyWindow(frame);
+    drainQueue();
 }
 
 } // namespace

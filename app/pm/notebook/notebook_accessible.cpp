@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // One major tab: it names its page and turns to it when pressed.
@@ -13,7 +15,7 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
 
     quint32 page() const { return page_; }
 
-    bool isValid() const override { return view_ && view_->tabPageIds().contains(page_); }
+    bool isValid() const override { return view_ && view_->book().isMajor(page_); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
@@ -28,10 +30,11 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
+        const notebook::Page* page = view_->book().find(page_);
         if (t == QAccessible::Name)
-            return view_->tabText(page_);
+            return page->tab;
         if (t == QAccessible::Description)
-            return view_->statusText(page_);
+            return page->status;
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -63,7 +66,7 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid())
-            view_->turnToPage(page_);
+            view_->turnTo(page_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -87,12 +90,12 @@ NotebookView* NotebookAccessible::view() const {
 }
 
 int NotebookAccessible::childCount() const {
-    return static_cast<int>(view()->tabPageIds().size());
+    return static_cast<int>(view()->book().tabPageIds().size());
 }
 
 QAccessibleInterface* NotebookAccessible::child(int index) const {
-    QList<quint32> pages = view()->tabPageIds();
-    if (index < 0 || index >= pages.size())
+    const std::vector<quint32> pages = view()->book().tabPageIds();
+    if (index < 0 || index >= static_cast<int>(pages.size()))
         return nullptr;
     quint32 page = pages[index];
     auto it = tabs_.constFind(page);
@@ -107,7 +110,9 @@ int NotebookAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child || child->role() != QAccessible::PageTab)
         return -1;
     auto* tab = static_cast<const TabAccessible*>(child);
-    return static_cast<int>(view()->tabPageIds().indexOf(tab->page()));
+    const std::vector<quint32> pages = view()->book().tabPageIds();
+    const auto at = std::find(pages.begin(), pages.end(), tab->page());
+    return at == pages.end() ? -1 : static_cast<int>(at - pages.begin());
 }
 
 QAccessibleInterface* NotebookAccessible::childAt(int x, int y) const {

@@ -1,49 +1,55 @@
-// Where the parts of the notebook stand: binding on the left, the top page,
-// back pages below and to the right of it, the major tab column beyond them.
+// Where the parts of the notebook stand, and the tab column's scrolling.
 #include "notebook_geometry.h"
-#include "notebook_view.h"
 
 #include <QFontMetrics>
 
 #include <algorithm>
 
-using namespace notebook;
+namespace notebook {
 
-NotebookView::Geometry NotebookView::geometry() const {
+QSize majorTabSize(const Book& book, const QFont& font) {
+    if (book.tabSize.isValid())
+        return book.tabSize;
+    QFontMetrics fm(font);
+    return {fm.averageCharWidth() * 14 + 12, fm.height() + 8};
+}
+
+Geometry layOut(const Book& book, QSize size, const QFont& font) {
     Geometry g;
-    QSize tab = majorTabSize();
-    int backDepth = kBackPages * kBackStep;
-    int pageRight = width() - kRightMargin - tab.width() - backDepth;
-    int pageBottom = height() - kBottomMargin - backDepth;
+    g.tab = majorTabSize(book, font);
+    const QSize tab = g.tab;
+    const int backDepth = kBackPages * kBackStep;
+    const int pageRight = size.width() - kRightMargin - tab.width() - backDepth;
+    const int pageBottom = size.height() - kBottomMargin - backDepth;
     g.page = QRect(QPoint(kBindingWidth, kTopMargin), QPoint(pageRight - 1, pageBottom - 1));
     if (g.page.width() < 0 || g.page.height() < 0)
         g.page.setSize(g.page.size().expandedTo(QSize(0, 0)));
 
-    QRect inner = g.page.adjusted(kBevel, kBevel, -kBevel, -kBevel);
-    int rowHeight = std::max(kButtonSize, QFontMetrics(font()).height() + 4);
-    int rowTop = inner.bottom() - kInnerMargin - rowHeight + 1;
-    int buttonTop = rowTop + (rowHeight - kButtonSize) / 2;
+    const QRect inner = g.page.adjusted(kBevel, kBevel, -kBevel, -kBevel);
+    const int rowHeight = std::max(kButtonSize, QFontMetrics(font).height() + 4);
+    const int rowTop = inner.bottom() - kInnerMargin - rowHeight + 1;
+    const int buttonTop = rowTop + (rowHeight - kButtonSize) / 2;
     g.forward =
         QRect(inner.right() - kInnerMargin - kButtonSize + 1, buttonTop, kButtonSize, kButtonSize);
     g.back = g.forward.translated(-kButtonSize - kButtonGap, 0);
 
-    int left = inner.left() + kHoleMargin;
+    const int left = inner.left() + kHoleMargin;
     g.status =
         QRect(QPoint(left, rowTop), QPoint(g.back.left() - kInnerMargin, rowTop + rowHeight - 1));
     g.pageArea = QRect(QPoint(left, inner.top() + kInnerMargin),
                        QPoint(inner.right() - kInnerMargin, rowTop - kInnerMargin - 1));
 
-    int columnLeft = pageRight + backDepth;
-    int columnTop = g.page.top() + kTabTopOffset;
-    int columnBottom = pageBottom - 1;
+    const int columnLeft = pageRight + backDepth;
+    const int columnTop = g.page.top() + kTabTopOffset;
+    const int columnBottom = pageBottom - 1;
     g.tabColumn =
         QRect(QPoint(columnLeft, columnTop), QPoint(columnLeft + tab.width() - 1, columnBottom));
 
-    int tabCount = static_cast<int>(majorIndexes().size());
-    int available = g.tabColumn.height();
+    const int tabCount = static_cast<int>(book.majorIndexes().size());
+    const int available = g.tabColumn.height();
     g.tabRows = std::max(0, available / tab.height());
     if (tabCount > g.tabRows) {
-        int arrowTop = columnBottom - kArrowSize + 1;
+        const int arrowTop = columnBottom - kArrowSize + 1;
         g.tabsUp = QRect(columnLeft, arrowTop, kArrowSize, kArrowSize);
         g.tabsDown = g.tabsUp.translated(kArrowSize + kButtonGap, 0);
         g.tabRows = std::max(0, (available - kArrowSize - kButtonGap) / tab.height());
@@ -55,69 +61,32 @@ NotebookView::Geometry NotebookView::geometry() const {
     return g;
 }
 
-QRect NotebookView::tabScrollRect(Qt::ArrowType arrow) const {
-    Geometry g = geometry();
-    return arrow == Qt::UpArrow ? g.tabsUp : arrow == Qt::DownArrow ? g.tabsDown : QRect();
-}
-
-QRect NotebookView::pageRect() const {
-    return geometry().pageArea;
-}
-QRect NotebookView::statusRect() const {
-    return geometry().status;
-}
-QRect NotebookView::backButtonRect() const {
-    return geometry().back;
-}
-QRect NotebookView::forwardButtonRect() const {
-    return geometry().forward;
-}
-
-std::vector<int> NotebookView::majorIndexes() const {
-    std::vector<int> indexes;
-    for (int i = 0; i < pageCount(); ++i)
-        if (pages_[i].major)
-            indexes.push_back(i);
-    return indexes;
-}
-
-// The major tab a page belongs to: its own, or the nearest one before it.
-int NotebookView::sectionTab(int pageIndex) const {
-    for (int i = std::min(pageIndex, pageCount() - 1); i >= 0; --i)
-        if (pages_[i].major)
-            return i;
-    return -1;
-}
-
-QRect NotebookView::visibleTabRect(int row, const Geometry& g) const {
-    int shown = row - firstTabRow_;
+QRect visibleTabRect(const Book& book, const Geometry& g, int row) {
+    const int shown = row - book.firstTabRow;
     if (shown < 0 || shown >= g.tabRows)
         return {};
-    QSize tab = majorTabSize();
-    return {g.tabColumn.left(), g.tabColumn.top() + shown * tab.height(), tab.width(),
-            tab.height()};
+    return {g.tabColumn.left(), g.tabColumn.top() + shown * g.tab.height(), g.tab.width(),
+            g.tab.height()};
 }
 
-QRect NotebookView::tabRect(quint32 id) const {
-    int index = indexOf(id);
-    if (index < 0 || !pages_[index].major)
+QRect tabRect(const Book& book, const Geometry& g, quint32 id) {
+    const int index = book.indexOf(id);
+    if (index < 0 || !book.pages[index].major)
         return {};
-    std::vector<int> majors = majorIndexes();
-    auto row = std::find(majors.begin(), majors.end(), index) - majors.begin();
-    return visibleTabRect(static_cast<int>(row), geometry());
+    const std::vector<int> majors = book.majorIndexes();
+    const auto row = std::find(majors.begin(), majors.end(), index) - majors.begin();
+    return visibleTabRect(book, g, static_cast<int>(row));
 }
 
-quint32 NotebookView::tabAt(QPoint pos) const {
-    Geometry g = geometry();
-    std::vector<int> majors = majorIndexes();
+quint32 tabAt(const Book& book, const Geometry& g, QPoint pos) {
+    const std::vector<int> majors = book.majorIndexes();
     for (int row = 0; row < static_cast<int>(majors.size()); ++row)
-        if (visibleTabRect(row, g).contains(pos))
-            return pages_[majors[row]].id;
+        if (visibleTabRect(book, g, row).contains(pos))
+            return book.pages[majors[row]].id;
     return 0;
 }
 
-NotebookView::Part NotebookView::partAt(QPoint pos) const {
-    Geometry g = geometry();
+Part partAt(const Geometry& g, QPoint pos) {
     if (g.back.contains(pos))
         return Part::Back;
     if (g.forward.contains(pos))
@@ -129,44 +98,41 @@ NotebookView::Part NotebookView::partAt(QPoint pos) const {
     return Part::None;
 }
 
-// The row of the tab a page stands under: its own or its section's.
-int NotebookView::tabRowOf(quint32 id) const {
-    int section = sectionTab(indexOf(id));
-    if (section < 0)
-        return -1;
-    std::vector<int> majors = majorIndexes();
-    return static_cast<int>(std::find(majors.begin(), majors.end(), section) - majors.begin());
+QRect tabTextArea(const QRect& tab) {
+    return tab.adjusted(kTabTextMargin, 2, -kTabTextMargin, -2);
 }
 
-int NotebookView::cursorRow() const {
-    return tabRowOf(cursorTab());
+namespace {
+
+int lastFirstRow(const Book& book, const Geometry& g) {
+    const int count = static_cast<int>(book.majorIndexes().size());
+    return std::max(0, count - g.tabRows);
 }
 
-quint32 NotebookView::cursorTab() const {
-    if (isMajor(cursor_))
-        return cursor_;
-    int row = tabRowOf(top_);
-    return row < 0 ? 0 : pages_[majorIndexes()[row]].id;
+} // namespace
+
+void scrollTabIntoView(Book& book, const Geometry& g, int row) {
+    if (row >= 0 && row < book.firstTabRow)
+        book.firstTabRow = row;
+    if (row >= 0 && g.tabRows > 0 && row >= book.firstTabRow + g.tabRows)
+        book.firstTabRow = row - g.tabRows + 1;
+    book.firstTabRow = std::clamp(book.firstTabRow, 0, lastFirstRow(book, g));
 }
 
-// Scrolls the tab column so that the top page's tab is in view.
-void NotebookView::scrollTabsToTop() {
-    scrollTabIntoView(tabRowOf(top_));
+void scrollTabsToTop(Book& book, const Geometry& g) {
+    scrollTabIntoView(book, g, book.tabRowOf(book.top));
 }
 
-void NotebookView::scrollTabIntoView(int row) {
-    Geometry g = geometry();
-    int count = static_cast<int>(majorIndexes().size());
-    if (row >= 0 && row < firstTabRow_)
-        firstTabRow_ = row;
-    if (row >= 0 && g.tabRows > 0 && row >= firstTabRow_ + g.tabRows)
-        firstTabRow_ = row - g.tabRows + 1;
-    firstTabRow_ = std::clamp(firstTabRow_, 0, std::max(0, count - g.tabRows));
+// The keyboard cursor stays on a tab in view, the nearest one to where it
+// was, so that the focus always shows.
+void scrollTabs(Book& book, const Geometry& g, int rows) {
+    book.firstTabRow = std::clamp(book.firstTabRow + rows, 0, lastFirstRow(book, g));
+    const int row = book.cursorRow();
+    if (row < 0 || g.tabRows <= 0)
+        return;
+    const int inView = std::clamp(row, book.firstTabRow, book.firstTabRow + g.tabRows - 1);
+    if (inView != row)
+        book.cursor = book.pages[book.majorIndexes()[inView]].id;
 }
 
-void NotebookView::scrollTabs(int rows) {
-    Geometry g = geometry();
-    int count = static_cast<int>(majorIndexes().size());
-    firstTabRow_ = std::clamp(firstTabRow_ + rows, 0, std::max(0, count - g.tabRows));
-    update();
-}
+} // namespace notebook

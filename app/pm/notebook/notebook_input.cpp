@@ -1,21 +1,25 @@
-// Mouse, wheel and keyboard: tabs and page buttons turn pages.
+// Mouse, wheel and keyboard: tabs and page buttons turn pages, through the
+// notebook's own page turn; the arrows move the tab cursor and the scroll
+// arrows the tab column.
 #include "notebook_view.h"
 
 #include <QHelpEvent>
-#include <QToolTip>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 
+using namespace notebook;
+
 QString NotebookView::toolTipAt(QPoint pos) const {
-    if (statusRect().contains(pos) && cutsStatusText())
-        return statusText(top_);
-    for (quint32 id : tabPageIds())
+    const Page* top = book_.find(book_.top);
+    if (top && statusRect().contains(pos) && cutsStatusText())
+        return top->status;
+    for (quint32 id : book_.tabPageIds())
         if (tabRect(id).contains(pos) && cutsTabText(id))
-            return tabText(id);
+            return book_.find(id)->tab;
     return {};
 }
 
@@ -39,8 +43,9 @@ void NotebookView::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    QPoint pos = event->position().toPoint();
-    switch (Part part = partAt(pos)) {
+    const QPoint pos = event->position().toPoint();
+    const Geometry g = geometry();
+    switch (Part part = partAt(g, pos)) {
     case Part::Back:
     case Part::Forward:
         pressed_ = part;
@@ -53,8 +58,8 @@ void NotebookView::mousePressEvent(QMouseEvent* event) {
         scrollTabs(1);
         break;
     case Part::None:
-        if (quint32 id = tabAt(pos))
-            turnToPage(id);
+        if (quint32 id = tabAt(book_, g, pos))
+            turnTo(id);
         break;
     }
 }
@@ -65,25 +70,26 @@ void NotebookView::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    Part pressed = pressed_;
+    const Part pressed = pressed_;
     pressed_ = Part::None;
     update();
-    if (partAt(event->position().toPoint()) == pressed)
+    if (partAt(geometry(), event->position().toPoint()) == pressed)
         turnBy(pressed == Part::Back ? -1 : 1);
 }
 
 // Over the tabs or the page buttons each wheel notch turns one page.
 void NotebookView::wheelEvent(QWheelEvent* event) {
-    Geometry g = geometry();
-    QPoint pos = event->position().toPoint();
-    bool overTabs = g.tabColumn.contains(pos) || g.back.contains(pos) || g.forward.contains(pos);
+    const Geometry g = geometry();
+    const QPoint pos = event->position().toPoint();
+    const bool overTabs =
+        g.tabColumn.contains(pos) || g.back.contains(pos) || g.forward.contains(pos);
     if (!overTabs) {
         event->ignore();
         return;
     }
     constexpr int notch = 120;
     wheelRemainder_ += event->angleDelta().y();
-    int steps = wheelRemainder_ / notch;
+    const int steps = wheelRemainder_ / notch;
     wheelRemainder_ -= steps * notch;
     if (steps != 0)
         turnBy(-steps);
@@ -91,8 +97,8 @@ void NotebookView::wheelEvent(QWheelEvent* event) {
 }
 
 void NotebookView::keyPressEvent(QKeyEvent* event) {
-    Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    bool plain = mods == Qt::NoModifier || mods == Qt::AltModifier;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier || mods == Qt::AltModifier;
     if (!plain) {
         QWidget::keyPressEvent(event);
         return;
@@ -105,12 +111,12 @@ void NotebookView::keyPressEvent(QKeyEvent* event) {
         turnBy(-1);
         break;
     case Qt::Key_Home:
-        if (pageCount() > 0)
-            turnToPage(pages_.front().id);
+        if (book_.count() > 0)
+            turnTo(book_.pages.front().id);
         break;
     case Qt::Key_End:
-        if (pageCount() > 0)
-            turnToPage(pages_.back().id);
+        if (book_.count() > 0)
+            turnTo(book_.pages.back().id);
         break;
     case Qt::Key_Up:
     case Qt::Key_Left:
@@ -123,7 +129,7 @@ void NotebookView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        turnToPage(cursorTab());
+        turnTo(book_.cursorTab());
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -132,25 +138,35 @@ void NotebookView::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void NotebookView::turnBy(int step) {
+    if (quint32 id = book_.neighbour(step))
+        turnTo(id);
+}
+
 // The arrow keys move the cursor along the tabs without turning; the tab
 // column scrolls to keep it in view. Enter or Space turns to its page.
 void NotebookView::moveCursor(int step) {
-    std::vector<int> majors = majorIndexes();
-    int row = cursorRow();
+    const std::vector<int> majors = book_.majorIndexes();
+    int row = book_.cursorRow();
     if (row < 0)
         return;
     row = std::clamp(row + step, 0, static_cast<int>(majors.size()) - 1);
-    cursor_ = pages_[majors[row]].id;
-    scrollTabIntoView(row);
+    book_.cursor = book_.pages[majors[row]].id;
+    scrollTabIntoView(book_, geometry(), row);
+    update();
+}
+
+void NotebookView::scrollTabs(int rows) {
+    notebook::scrollTabs(book_, geometry(), rows);
     update();
 }
 
 // Only the keyboard cursor's tab changes with the focus, so only it is
 // painted again; the base class would paint the whole book.
 void NotebookView::focusInEvent(QFocusEvent*) {
-    update(tabRect(cursorTab()));
+    update(tabRect(book_.cursorTab()));
 }
 
 void NotebookView::focusOutEvent(QFocusEvent*) {
-    update(tabRect(cursorTab()));
+    update(tabRect(book_.cursorTab()));
 }

@@ -1,6 +1,5 @@
 // Drawing: flat bevels in the manner of the early-1990s desktop, no style
 // engine. Back to front: back pages, top page, binding, tabs, status, buttons.
-#include "notebook_geometry.h"
 #include "notebook_view.h"
 
 #include <QPaintEvent>
@@ -11,11 +10,6 @@
 using namespace notebook;
 
 namespace {
-
-// Where a major tab's text stands within the tab.
-QRect tabTextArea(const QRect& tab) {
-    return tab.adjusted(kTabTextMargin, 2, -kTabTextMargin, -2);
-}
 
 const QColor kLight{255, 255, 255};
 const QColor kShadow{128, 128, 128};
@@ -81,12 +75,12 @@ void NotebookView::paintEvent(QPaintEvent* event) {
     paintTabs(p, g, event->rect());
     if (g.status.intersects(event->rect()))
         paintStatus(p, g);
-    paintButton(p, g.back, Qt::LeftArrow, neighbour(-1) != 0, pressed_ == Part::Back);
-    paintButton(p, g.forward, Qt::RightArrow, neighbour(1) != 0, pressed_ == Part::Forward);
+    paintButton(p, g.back, Qt::LeftArrow, book_.neighbour(-1) != 0, pressed_ == Part::Back);
+    paintButton(p, g.forward, Qt::RightArrow, book_.neighbour(1) != 0, pressed_ == Part::Forward);
     if (!g.tabsUp.isEmpty()) {
-        int count = static_cast<int>(majorIndexes().size());
-        paintButton(p, g.tabsUp, Qt::UpArrow, firstTabRow_ > 0, false);
-        paintButton(p, g.tabsDown, Qt::DownArrow, firstTabRow_ + g.tabRows < count, false);
+        int count = static_cast<int>(book_.majorIndexes().size());
+        paintButton(p, g.tabsUp, Qt::UpArrow, book_.firstTabRow > 0, false);
+        paintButton(p, g.tabsDown, Qt::DownArrow, book_.firstTabRow + g.tabRows < count, false);
     }
 }
 
@@ -94,13 +88,13 @@ void NotebookView::paintEvent(QPaintEvent* event) {
 void NotebookView::paintBackPages(QPainter& p, const Geometry& g) const {
     for (int i = kBackPages; i >= 1; --i) {
         QRect r = g.page.translated(i * kBackStep, i * kBackStep);
-        p.fillRect(r, pageBackground_);
+        p.fillRect(r, book_.pageBackground);
         outline(p, r);
     }
 }
 
 void NotebookView::paintPage(QPainter& p, const Geometry& g) const {
-    p.fillRect(g.page, pageBackground_);
+    p.fillRect(g.page, book_.pageBackground);
     outline(p, g.page);
     bevel(p, g.page.adjusted(1, 1, -1, -1), true);
 }
@@ -135,7 +129,7 @@ void NotebookView::paintBinding(QPainter& p, const Geometry& g) const {
 // the same steps and then copied. The back pages lie under the page there.
 void NotebookView::paintBindingStrip(QPainter& p, const Geometry& g) const {
     const QRect strip(0, g.page.top(), g.page.left() + kHoleMargin, g.page.height());
-    const QRgb colours[2] = {palette().window().color().rgb(), pageBackground_.rgb()};
+    const QRgb colours[2] = {palette().window().color().rgb(), book_.pageBackground.rgb()};
     const qreal ratio = devicePixelRatioF();
     if (bindingStrip_.isNull() || bindingPage_ != g.page || bindingColours_[0] != colours[0] ||
         bindingColours_[1] != colours[1] || bindingStrip_.devicePixelRatio() != ratio) {
@@ -156,25 +150,25 @@ void NotebookView::paintBindingStrip(QPainter& p, const Geometry& g) const {
 }
 
 void NotebookView::paintTabs(QPainter& p, const Geometry& g, const QRect& dirty) const {
-    std::vector<int> majors = majorIndexes();
-    int section = sectionTab(indexOf(top_));
+    std::vector<int> majors = book_.majorIndexes();
+    int section = book_.sectionTab(book_.indexOf(book_.top));
     int topRow = -1;
-    int cursor = hasFocus() ? cursorRow() : -1;
+    int cursor = hasFocus() ? book_.cursorRow() : -1;
     for (int row = 0; row < static_cast<int>(majors.size()); ++row) {
         if (majors[row] == section) {
             topRow = row;
             continue;
         }
-        QRect r = visibleTabRect(row, g);
+        QRect r = visibleTabRect(book_, g, row);
         if (!r.isEmpty() && r.intersects(dirty))
-            paintTab(p, r, pages_[majors[row]], false, row == cursor);
+            paintTab(p, r, book_.pages[majors[row]], false, row == cursor);
     }
-    QRect r = topRow < 0 ? QRect() : visibleTabRect(topRow, g);
+    QRect r = topRow < 0 ? QRect() : visibleTabRect(book_, g, topRow);
     if (r.isEmpty())
         return;
     // The top page's tab reaches across the back pages and joins the page.
     QRect joined(QPoint(g.page.right() - 1, r.top()), r.bottomRight());
-    p.fillRect(joined, pageBackground_);
+    p.fillRect(joined, book_.pageBackground);
     p.setPen(kEdge);
     p.drawLine(joined.topLeft(), r.topRight());
     p.drawLine(r.topRight(), r.bottomRight());
@@ -184,7 +178,7 @@ void NotebookView::paintTabs(QPainter& p, const Geometry& g, const QRect& dirty)
     p.setPen(kShadow);
     p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
     p.drawLine(joined.bottomLeft() + QPoint(0, -1), r.bottomRight() + QPoint(-1, -1));
-    paintTab(p, r, pages_[section], true, topRow == cursor);
+    paintTab(p, r, book_.pages[section], true, topRow == cursor);
 }
 
 // One major tab; a tab behind the page is closed on three sides, the top
@@ -194,7 +188,7 @@ void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool 
                             bool cursor) const {
     if (!onTop) {
         QRect face = r.adjusted(0, 1, 0, 0);
-        p.fillRect(face, tabBackground_);
+        p.fillRect(face, book_.tabBackground);
         p.setPen(kEdge);
         p.drawLine(face.topLeft(), face.topRight());
         p.drawLine(face.topRight(), face.bottomRight());
@@ -207,7 +201,7 @@ void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool 
     }
     QRect textArea = tabTextArea(r);
     QString text = fontMetrics().elidedText(page.tab, Qt::ElideRight, textArea.width());
-    p.setPen(tabForeground_);
+    p.setPen(book_.tabForeground);
     p.setFont(font());
     p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (cursor) {
@@ -218,20 +212,20 @@ void NotebookView::paintTab(QPainter& p, const QRect& r, const Page& page, bool 
 }
 
 bool NotebookView::cutsTabText(quint32 id) const {
-    const Page* page = find(id);
+    const Page* page = book_.find(id);
     const QRect r = tabRect(id);
     return page && !r.isEmpty() &&
            fontMetrics().horizontalAdvance(page->tab) > tabTextArea(r).width();
 }
 
 bool NotebookView::cutsStatusText() const {
-    const Page* page = find(top_);
+    const Page* page = book_.find(book_.top);
     return page && page->statusTextOn &&
            fontMetrics().horizontalAdvance(page->status) > geometry().status.width();
 }
 
 void NotebookView::paintStatus(QPainter& p, const Geometry& g) const {
-    const Page* page = find(top_);
+    const Page* page = book_.find(book_.top);
     if (!page || !page->statusTextOn || page->status.isEmpty())
         return;
     QString text = fontMetrics().elidedText(page->status, Qt::ElideRight, g.status.width());
@@ -242,7 +236,7 @@ void NotebookView::paintStatus(QPainter& p, const Geometry& g) const {
 
 void NotebookView::paintButton(QPainter& p, const QRect& r, Qt::ArrowType arrow, bool enabled,
                                bool pressed) const {
-    p.fillRect(r, pageBackground_);
+    p.fillRect(r, book_.pageBackground);
     outline(p, r);
     bevel(p, r.adjusted(1, 1, -1, -1), !pressed);
     QRect glyph = pressed ? r.translated(1, 1) : r;
