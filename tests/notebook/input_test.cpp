@@ -277,6 +277,52 @@ TEST_F(ThirtyFivePages, TheTabCursorScrollsTheTabsAlong) {
     expectTopTabInView();
 }
 
+// The scroll arrows take the keyboard cursor along: it stays on a tab in
+// view, so the focus always shows somewhere, and Enter turns to that tab.
+TEST_F(ThirtyFivePages, TheCursorFollowsTheScrolledColumnIntoView) {
+    const QPoint down = view.tabScrollRect(Qt::DownArrow).center();
+    const QPoint up = view.tabScrollRect(Qt::UpArrow).center();
+    view.view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.view().window()));
+    view.view().setFocus();
+    ASSERT_EQ(view.cursorTab(), ids[0]);
+    auto focusShows = [this] {
+        const QRect tab = view.tabRect(view.cursorTab());
+        if (tab.isEmpty())
+            return false;
+        const QImage focused = view.image().copy(tab);
+        view.view().clearFocus();
+        const QImage plain = view.image().copy(tab);
+        view.view().setFocus();
+        return focused != plain;
+    };
+    for (int i = 0; i < 5; ++i) {
+        QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, down);
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(view.tabRect(ids[0]).isEmpty()) << "the top page's tab scrolled away";
+        EXPECT_EQ(view.cursorTab(), ids[i + 1]) << "the first tab in view";
+        EXPECT_TRUE(focusShows());
+    }
+    EXPECT_EQ(view.topPage(), ids[0]) << "scrolling turns nothing";
+    // Back up, the cursor stays where it was while its tab is in view.
+    QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, up);
+    EXPECT_EQ(view.cursorTab(), ids[5]);
+    int rows = 0;
+    for (quint32 id : ids)
+        rows += !view.tabRect(id).isEmpty();
+    for (int i = 0; i < rows; ++i)
+        QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, down);
+    EXPECT_FALSE(view.tabRect(view.cursorTab()).isEmpty());
+    EXPECT_TRUE(focusShows());
+    // Scrolled up past it, the cursor takes the last tab in view.
+    for (int i = 0; i < 40; ++i)
+        QTest::mouseClick(view.widget(), Qt::LeftButton, Qt::NoModifier, up);
+    EXPECT_EQ(view.cursorTab(), ids[rows - 1]);
+    EXPECT_TRUE(focusShows());
+    QTest::keyClick(view.widget(), Qt::Key_Return);
+    EXPECT_EQ(view.topPage(), ids[rows - 1]);
+}
+
 TEST_F(ThirtyFivePages, TheTabColumnFollowsAResize) {
     view.turnToPage(ids.back());
     view.resize(428, 200);
