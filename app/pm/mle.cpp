@@ -1,5 +1,5 @@
-// The multi-line entry field (WC_MLE), kept small: its text, word wrapping,
-// a border and read-only mode. It uses Enter and Escape itself.
+// The multi-line entry field (WC_MLE), kept small: its text and word
+// wrapping. It uses Enter and Escape itself.
 #include "controls.h"
 #include "cp437.h"
 #include "queue.h"
@@ -23,8 +23,7 @@ struct MleState : ControlState {
         QPlainTextEdit* edit = editOf(w);
         edit->setLineWrapMode((w.style & MLS_WORDWRAP) ? QPlainTextEdit::WidgetWidth
                                                        : QPlainTextEdit::NoWrap);
-        edit->setFrameShape((w.style & MLS_BORDER) ? QFrame::Box : QFrame::NoFrame);
-        edit->setReadOnly((w.style & MLS_READONLY) != 0);
+        edit->setFrameShape(QFrame::NoFrame);
         edit->setPlainText(fromCp437(w.text));
         const HWND hwnd = w.hwnd;
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [hwnd] {

@@ -12,19 +12,11 @@ constexpr HPOINTER kSystemPointerBase = 0x7000;
 HPOINTER current = kSystemPointerBase + SPTR_ARROW;
 
 bool isSystemPointer(HPOINTER p) {
-    return p == kSystemPointerBase + SPTR_ARROW || p == kSystemPointerBase + SPTR_TEXT ||
-           p == kSystemPointerBase + SPTR_WAIT;
+    return p == kSystemPointerBase + SPTR_ARROW || p == kSystemPointerBase + SPTR_WAIT;
 }
 
 Qt::CursorShape shapeOf(HPOINTER p) {
-    switch (static_cast<LONG>(p - kSystemPointerBase)) {
-    case SPTR_WAIT:
-        return Qt::WaitCursor;
-    case SPTR_TEXT:
-        return Qt::IBeamCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
+    return p == kSystemPointerBase + SPTR_WAIT ? Qt::WaitCursor : Qt::ArrowCursor;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-// The look: what the top page's tab and status line show, the accessible
-// texts, and a screenshot of the program's notebook for a person to view.
+// The look: what the top page's tab and status line show, and a screenshot
+// of the program's notebook for a person to view.
 #include "book_helpers.h"
 
-#include <QAccessible>
 #include <QImage>
 #include <QPaintEvent>
 #include <QTest>
@@ -128,58 +127,6 @@ TEST_F(Look, StatusLineShowsTheTopPagesTextWhenItsPageHasOne) {
     view.setStatusText(silent, "Not shown");
     view.turnToPage(silent);
     EXPECT_EQ(image().copy(status), empty);
-}
-
-TEST_F(Look, AccessibleTextsFollowTheTopPage) {
-    view.turnToPage(ids[3]);
-    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(view.widget());
-    ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->text(QAccessible::Name), "Tab 4");
-    EXPECT_EQ(book->text(QAccessible::Description), "Status 4");
-
-    view.setTabText(ids[3], "Renamed");
-    view.setStatusText(ids[3], "New status");
-    EXPECT_EQ(book->text(QAccessible::Name), "Renamed");
-    EXPECT_EQ(book->text(QAccessible::Description), "New status");
-    view.turnToPage(ids[0]);
-    EXPECT_EQ(book->text(QAccessible::Name), "Tab 1");
-}
-
-TEST_F(Look, TabsAreAccessiblePageTabs) {
-    quint32 minor = view.insertPage(Order::Last, 0, false, true);
-    view.show();
-    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(view.widget());
-    ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->role(), QAccessible::PageTabList);
-    ASSERT_EQ(book->childCount(), 4); // the minor page has no tab
-    for (int i = 0; i < 4; ++i) {
-        QAccessibleInterface* tab = book->child(i);
-        ASSERT_NE(tab, nullptr);
-        EXPECT_EQ(tab->role(), QAccessible::PageTab);
-        EXPECT_EQ(tab->text(QAccessible::Name), view.tabText(ids[i]));
-        EXPECT_EQ(tab->state().selected, i == 1);
-        EXPECT_EQ(book->indexOfChild(tab), i);
-        EXPECT_EQ(tab->parent(), book);
-        QRect local = view.tabRect(ids[i]);
-        EXPECT_EQ(tab->rect(), QRect(view.view().mapToGlobal(local.topLeft()), local.size()));
-    }
-    QPoint third = view.view().mapToGlobal(view.tabRect(ids[2]).center());
-    EXPECT_EQ(book->childAt(third.x(), third.y()), book->child(2));
-
-    // Pressing a tab turns to its page.
-    QAccessibleActionInterface* action = book->child(3)->actionInterface();
-    ASSERT_NE(action, nullptr);
-    action->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(view.topPage(), ids[3]);
-    EXPECT_TRUE(book->child(3)->state().selected);
-
-    // A deleted page's tab goes away and its old interface turns invalid.
-    QAccessibleInterface* first = book->child(0);
-    view.deletePage(ids[0]);
-    EXPECT_FALSE(first->isValid());
-    EXPECT_EQ(book->childCount(), 3);
-    EXPECT_EQ(book->child(0)->text(QAccessible::Name), "Tab 2");
-    view.deletePage(minor);
 }
 
 // A notebook like the program's: two about pages in front of the

@@ -35,6 +35,14 @@ class EntryField : public ::testing::Test {
     HWND parent = NULLHANDLE;
 };
 
+TEST_F(EntryField, TextStandsAsTheStyleAligns) {
+    const std::pair<ULONG, Qt::Alignment> table[] = {
+        {ES_LEFT, Qt::AlignLeft}, {ES_CENTER, Qt::AlignHCenter}, {ES_RIGHT, Qt::AlignRight}};
+    for (const auto& [style, alignment] : table)
+        EXPECT_EQ(editOf(field(style, "6.1"))->alignment() & Qt::AlignHorizontal_Mask, alignment)
+            << style;
+}
+
 TEST_F(EntryField, TextBeyondTheLimitIsCut) {
     HWND f = field(ES_LEFT);
     const std::string forty(40, 'x');

@@ -7,7 +7,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,14 +100,84 @@ TEST_F(PresParams, QueryLooksUpTheChainUnlessToldNot) {
               0u);
 }
 
+// The background as an RGB value or as an index: the newer holds, and the
+// widget shows it.
+TEST_F(PresParams, BackgroundColourAsRgbOrIndex) {
+    const ULONG rgb = 0x336699;
+    WinSetPresParam(page, PP_BACKGROUNDCOLOR, sizeof rgb, const_cast<ULONG*>(&rgb));
+    EXPECT_EQ(widgetOf(plain)->palette().color(QPalette::Window), QColor(0x33, 0x66, 0x99));
+    LONG index = 0;
+    EXPECT_EQ(WinQueryPresParam(page, PP_BACKGROUNDCOLORINDEX, 0, nullptr, sizeof index, &index,
+                                QPF_NOINHERIT),
+              0u);
+    setColourIndex(page, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY);
+    EXPECT_EQ(widgetOf(plain)->palette().color(QPalette::Window), QColor(204, 204, 204));
+    ULONG value = 0;
+    EXPECT_EQ(WinQueryPresParam(page, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof value, &value,
+                                QPF_NOINHERIT),
+              0u)
+        << "the index replaced the RGB value";
+}
+
+// Presentation parameters handed to WinCreateWindow as a buffer of records;
+// a record that runs past the buffer's count is dropped.
+TEST(CreationPresParams, RecordsOfTheBufferAreTheWindowsOwn) {
+    std::vector<uint8_t> buffer;
+    auto put = [&buffer](ULONG v) {
+        const auto* b = reinterpret_cast<const uint8_t*>(&v);
+        buffer.insert(buffer.end(), b, b + sizeof v);
+    };
+    const char font[] = "10.Helv";
+    put(0); // the count, filled in below
+    put(PP_FONTNAMESIZE);
+    put(sizeof font);
+    buffer.insert(buffer.end(), font, font + sizeof font);
+    put(PP_FOREGROUNDCOLORINDEX);
+    put(sizeof(LONG));
+    put(static_cast<ULONG>(CLR_DARKRED));
+    put(PP_BACKGROUNDCOLORINDEX);
+    put(64); // more bytes than there are
+    put(static_cast<ULONG>(CLR_BLUE));
+    const ULONG count = static_cast<ULONG>(buffer.size() - sizeof(ULONG));
+    std::memcpy(buffer.data(), &count, sizeof count);
+
+    const HWND h = WinCreateWindow(HWND_OBJECT, WC_STATIC, "x", SS_TEXT, 0, 0, 10, 10, NULLHANDLE,
+                                   HWND_TOP, 1, nullptr, buffer.data());
+    char name[32] = {};
+    EXPECT_EQ(WinQueryPresParam(h, PP_FONTNAMESIZE, 0, nullptr, sizeof name, name, QPF_NOINHERIT),
+              sizeof font);
+    EXPECT_STREQ(name, font);
+    LONG index = 0;
+    EXPECT_EQ(WinQueryPresParam(h, PP_FOREGROUNDCOLORINDEX, 0, nullptr, sizeof index, &index,
+                                QPF_NOINHERIT),
+              sizeof index);
+    EXPECT_EQ(index, CLR_DARKRED);
+    EXPECT_EQ(WinQueryPresParam(h, PP_BACKGROUNDCOLORINDEX, 0, nullptr, sizeof index, &index,
+                                QPF_NOINHERIT),
+              0u);
+    WinDestroyWindow(h);
+}
+
 TEST(ColourTable, IndicesGiveThePlatformColours) {
     const std::pair<LONG, QColor> table[] = {
-        {CLR_BLACK, QColor(0, 0, 0)},          {CLR_WHITE, QColor(255, 255, 255)},
-        {CLR_NEUTRAL, QColor(0, 0, 0)},        {CLR_BLUE, QColor(0, 0, 255)},
-        {CLR_RED, QColor(255, 0, 0)},          {CLR_GREEN, QColor(0, 255, 0)},
-        {CLR_DARKBLUE, QColor(0, 0, 128)},     {CLR_DARKRED, QColor(128, 0, 0)},
-        {CLR_PALEGRAY, QColor(204, 204, 204)}, {CLR_DARKGRAY, QColor(128, 128, 128)},
-        {CLR_BROWN, QColor(128, 128, 0)},      {CLR_DARKCYAN, QColor(0, 128, 128)},
+        {CLR_BLACK, QColor(0, 0, 0)},
+        {CLR_WHITE, QColor(255, 255, 255)},
+        {CLR_NEUTRAL, QColor(0, 0, 0)},
+        {CLR_BLUE, QColor(0, 0, 255)},
+        {CLR_RED, QColor(255, 0, 0)},
+        {CLR_GREEN, QColor(0, 255, 0)},
+        {CLR_DARKBLUE, QColor(0, 0, 128)},
+        {CLR_DARKRED, QColor(128, 0, 0)},
+        {CLR_PALEGRAY, QColor(204, 204, 204)},
+        {CLR_DARKGRAY, QColor(128, 128, 128)},
+        {CLR_BROWN, QColor(128, 128, 0)},
+        {CLR_DARKCYAN, QColor(0, 128, 128)},
+        {CLR_BACKGROUND, QColor(255, 255, 255)},
+        {CLR_PINK, QColor(255, 0, 255)},
+        {CLR_CYAN, QColor(0, 255, 255)},
+        {CLR_YELLOW, QColor(255, 255, 0)},
+        {CLR_DARKPINK, QColor(128, 0, 128)},
+        {CLR_DARKGREEN, QColor(0, 128, 0)},
     };
     for (const auto& [index, colour] : table)
         EXPECT_EQ(pm::colourFromIndex(index), colour) << "index " << index;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class Windows : public ::testing::Test {
@@ -73,7 +75,11 @@ TEST_F(Windows, ChildPositionsCountFromTheLowerLeftOfTheParent) {
 
 TEST_F(Windows, SetWindowPosActsOnlyAsItsFlagsSay) {
     HWND c = child(kLogClass, "", 10, 20, 30, 40);
+    messageLog.clear();
     WinSetWindowPos(c, NULLHANDLE, 50, 60, 1, 1, SWP_MOVE);
+    EXPECT_EQ(loggedFor(c), std::vector<ULONG>{WM_MOVE});
+    WinSetWindowPos(c, NULLHANDLE, 50, 60, 1, 1, SWP_MOVE);
+    EXPECT_EQ(loggedFor(c), std::vector<ULONG>{WM_MOVE}) << "no move, no message";
     SWP swp;
     WinQueryWindowPos(c, &swp);
     EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
@@ -85,6 +91,18 @@ TEST_F(Windows, SetWindowPosActsOnlyAsItsFlagsSay) {
     EXPECT_FALSE(WinIsWindowVisible(c)) << "the parent is not shown";
     WinSetWindowPos(c, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
     EXPECT_EQ(WinQueryWindowULong(c, QWL_STYLE) & WS_VISIBLE, 0u);
+}
+
+// A window of a registered class is asked to erase its background and to
+// paint when it is drawn.
+TEST_F(Windows, AShownWindowIsErasedAndPainted) {
+    messageLog.clear();
+    WinShowWindow(parent, TRUE);
+    PmFlush();
+    const std::vector<ULONG> got = loggedFor(parent);
+    const auto erase = std::find(got.begin(), got.end(), WM_ERASEBACKGROUND);
+    ASSERT_NE(erase, got.end());
+    EXPECT_NE(std::find(erase, got.end(), WM_PAINT), got.end()) << "painted after the erasing";
 }
 
 TEST_F(Windows, MultWindowPosAppliesEveryRecord) {
@@ -123,8 +141,24 @@ TEST_F(Windows, EnumerationGivesChildrenTopFirstThenNull) {
     EXPECT_EQ(seen, (std::vector<HWND>{onTop, middle, first, bottom}));
     EXPECT_EQ(WinGetNextWindow(e), NULLHANDLE) << "an ended enumeration gives nothing";
     EXPECT_EQ(WinQueryWindow(onTop, QW_NEXT), middle);
+    EXPECT_EQ(WinQueryWindow(middle, QW_PREV), onTop);
+    EXPECT_EQ(WinQueryWindow(onTop, QW_PREV), NULLHANDLE);
+    EXPECT_EQ(WinQueryWindow(bottom, QW_NEXT), NULLHANDLE);
     EXPECT_EQ(WinQueryWindow(parent, QW_TOP), onTop);
     EXPECT_EQ(WinQueryWindow(parent, QW_BOTTOM), bottom);
+}
+
+TEST_F(Windows, FrameOfAWindowIsTheNearestFrameAboveIt) {
+    ULONG flags = FCF_TITLEBAR;
+    HWND client = NULLHANDLE;
+    const HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kLogClass, "", 0, NULLHANDLE, 0, &client);
+    const HWND inner = WinCreateWindow(client, kLogClass, "", 0, 0, 0, 10, 10, client, HWND_TOP, 7,
+                                       nullptr, nullptr);
+    EXPECT_EQ(WinQueryWindow(inner, QW_FRAMEHWND), frame);
+    EXPECT_EQ(WinQueryWindow(frame, QW_FRAMEHWND), frame);
+    EXPECT_EQ(WinQueryWindow(parent, QW_FRAMEHWND), NULLHANDLE) << "no frame above it";
+    WinDestroyWindow(frame);
 }
 
 TEST_F(Windows, EnumerationOfAChildlessWindowEndsAtOnce) {

@@ -22,7 +22,6 @@ using ULONG = uint32_t;
 using PSZ = char*;
 using PCSZ = const char*;
 using PVOID = void*;
-using APIRET = ULONG;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
@@ -35,7 +34,6 @@ using HPS = LHANDLE;
 using HENUM = LHANDLE;
 using HPOINTER = LHANDLE;
 using HMODULE = LHANDLE;
-using HBITMAP = LHANDLE;
 inline constexpr LHANDLE NULLHANDLE = 0;
 
 // Message parameters and results carry either a number or a pointer.
@@ -191,9 +189,6 @@ inline MRESULT MRFROMSHORT(USHORT s) {
 inline MRESULT MRFROM2SHORT(USHORT lo, USHORT hi) {
     return MPFROM2SHORT(lo, hi);
 }
-inline MRESULT MRFROMP(const void* p) {
-    return MPFROMP(p);
-}
 inline ULONG LONGFROMMR(MRESULT mr) {
     return LONGFROMMP(mr);
 }
@@ -202,9 +197,6 @@ inline USHORT SHORT1FROMMR(MRESULT mr) {
 }
 inline USHORT SHORT2FROMMR(MRESULT mr) {
     return SHORT2FROMMP(mr);
-}
-inline void* PVOIDFROMMR(MRESULT mr) {
-    return mr;
 }
 
 // ---------------------------------------------------------------------------
@@ -276,10 +268,8 @@ inline constexpr ULONG ES_AUTOSCROLL = 0x0004;
 inline constexpr ULONG ES_MARGIN = 0x0008;
 inline constexpr ULONG ES_READONLY = 0x0020;
 
-// Multi-line entry field styles.
+// Multi-line entry field style.
 inline constexpr ULONG MLS_WORDWRAP = 0x0001;
-inline constexpr ULONG MLS_BORDER = 0x0002;
-inline constexpr ULONG MLS_READONLY = 0x0008;
 
 // Button styles.
 inline constexpr ULONG BS_PUSHBUTTON = 0x0000;
@@ -379,7 +369,6 @@ struct PAGESELECTNOTIFY {
     ULONG ulPageIdCur; // the page that was on top
     ULONG ulPageIdNew; // the page now on top
 };
-using PPAGESELECTNOTIFY = PAGESELECTNOTIFY*;
 
 // The buffer of BKM_QUERYTABTEXT and BKM_QUERYSTATUSLINETEXT: the text is
 // copied, cut to textLen - 1 characters and NUL-terminated; the result is
@@ -388,7 +377,6 @@ struct BOOKTEXT {
     PSZ pString;
     ULONG textLen;
 };
-using PBOOKTEXT = BOOKTEXT*;
 
 // Notebook attributes: page styles, insertion orders, query orders, colours.
 inline constexpr USHORT BKA_MAJOR = 0x0040;
@@ -409,10 +397,8 @@ inline constexpr ULONG BKA_BACKGROUNDPAGECOLORINDEX = 0x0001;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLOR = 0x0002;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLORINDEX = 0x0003;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLOR = 0x0004;
-inline constexpr ULONG BKA_BACKGROUNDMINORCOLORINDEX = 0x0005;
 inline constexpr ULONG BKA_FOREGROUNDMAJORCOLORINDEX = 0x0007;
 inline constexpr ULONG BKA_FOREGROUNDMAJORCOLOR = 0x0008;
-inline constexpr ULONG BKA_FOREGROUNDMINORCOLORINDEX = 0x0009;
 
 // ---------------------------------------------------------------------------
 // Creation data
@@ -434,7 +420,6 @@ struct CREATESTRUCT {
     PCSZ pszClass;
     HWND hwndParent;
 };
-using PCREATESTRUCT = CREATESTRUCT*;
 
 // Control data of a frame window: its creation flags and where its
 // resources (the icon) come from.
@@ -443,18 +428,6 @@ struct FRAMECDATA {
     ULONG flCreateFlags;
     USHORT hmodResources;
     USHORT idResources;
-};
-
-// Presentation parameters handed to WinCreateWindow: cb is the byte count
-// of the PARAM records that follow, each an id, a byte count and the bytes.
-struct PARAM {
-    ULONG id;
-    ULONG cb;
-    BYTE ab[1];
-};
-struct PRESPARAMS {
-    ULONG cb;
-    PARAM aparam[1];
 };
 
 // ---------------------------------------------------------------------------
@@ -500,7 +473,6 @@ inline constexpr ULONG SWP_ACTIVATE = 0x0080;
 inline constexpr ULONG SWP_MINIMIZE = 0x0400;
 
 inline constexpr LONG SPTR_ARROW = 1;
-inline constexpr LONG SPTR_TEXT = 2;
 inline constexpr LONG SPTR_WAIT = 3;
 
 inline constexpr LONG QWL_STYLE = -2;
@@ -588,7 +560,9 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Windows.
+// Windows. The presentation parameters, when given, are a ULONG byte count
+// of the records that follow, each a ULONG id, a ULONG byte count and the
+// bytes; a record that runs past the count is dropped.
 HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
                      LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
                      PVOID presParams);
