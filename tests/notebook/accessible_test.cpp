@@ -72,4 +72,20 @@ TEST_F(Accessible, TabsAreAccessiblePageTabs) {
     view.deletePage(minor);
 }
 
+// Between the notebook's end and its widget's deletion, which waits for
+// the toolkit's loop, a screen reader may still ask: the answers come from
+// the book the widget shares, never from freed memory.
+TEST_F(Accessible, AViewAwaitingDeletionStillAnswers) {
+    view.show();
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(view.widget());
+    ASSERT_NE(book, nullptr);
+    QAccessibleInterface* tab = book->child(2);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(WinDestroyWindow(view.hwnd()));
+    EXPECT_EQ(book->childCount(), 4);
+    EXPECT_EQ(tab->text(QAccessible::Name), "Tab 3");
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(book->text(QAccessible::Name), "Tab 2") << "no window left to turn it";
+}
+
 } // namespace
