@@ -105,6 +105,30 @@ TEST_F(Windows, AShownWindowIsErasedAndPainted) {
     EXPECT_NE(std::find(erase, got.end(), WM_PAINT), got.end()) << "painted after the erasing";
 }
 
+// The frame's minimise command and SWP_MINIMIZE minimise a top-level
+// window, and its position record says so.
+TEST_F(Windows, MinimisedWindowSaysSoInItsPosition) {
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON;
+    HWND client = NULLHANDLE;
+    for (bool command : {false, true}) {
+        SCOPED_TRACE(command ? "system command" : "SWP_MINIMIZE");
+        const HWND frame =
+            WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kLogClass, "", 0, NULLHANDLE, 0, &client);
+        WinSetWindowPos(frame, HWND_TOP, 10, 10, 200, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        SWP swp{};
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ(swp.fl & SWP_MINIMIZE, 0u);
+        if (command)
+            WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE),
+                       MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        else
+            WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ(swp.fl & SWP_MINIMIZE, SWP_MINIMIZE);
+        WinDestroyWindow(frame);
+    }
+}
+
 TEST_F(Windows, MultWindowPosAppliesEveryRecord) {
     HWND a = child(kLogClass, "", 10, 20, 30, 40);
     HWND b = child(kLogClass, "", 15, 5, 64, 10);
