@@ -443,7 +443,7 @@ TEST(SyslevelRun, Usage) {
 
     auto help = runSyslevel({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: syslevel [--root DIR]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: syslevel [--json] [--root DIR]\n")) << help.out;
     EXPECT_EQ(help.err, "");
 
     auto version = runSyslevel({"--version"});

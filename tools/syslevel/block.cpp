@@ -1,4 +1,5 @@
 #include "code_page_437.h"
+#include "sources.h"
 #include "syslevel.h"
 #include "text.h"
 
@@ -31,8 +32,16 @@ static std::string cleanWord(std::string_view text, std::string_view fallback) {
 // word long enough that no white space in front of it is in reach. The
 // word says what kind of component it is; the name and its levels come
 // first, where the status line shows them.
+static std::string tabForm(const Entry& entry) {
+    return abbreviate(cleanText(entry.tag, "?"), kTabWidth);
+}
+
+std::string tabOf(const Entry& entry) {
+    return cp437::toUtf8(tabForm(entry));
+}
+
 static std::string nameLine(const Entry& entry) {
-    auto tag = abbreviate(cleanText(entry.tag, "?"), kTabWidth);
+    auto tag = tabForm(entry);
     auto kind = abbreviate(cleanWord(entry.kind, ""), 40);
     if (kind.size() < kTabWidth)
         kind = "system-component";
@@ -45,6 +54,9 @@ static std::string nameLine(const Entry& entry) {
     if (start.size() > room)
         return abbreviate(start, room) + end;
     auto description = cleanText(entry.description, "");
+    auto note = cleanText(entry.note, "");
+    if (!note.empty())
+        description = description.empty() ? note : note + ", " + description;
     if (!description.empty() && start.size() + 2 < room)
         start += ", " + abbreviate(description, room - start.size() - 2);
     return start + end;
@@ -138,6 +150,39 @@ void distinctIds(std::vector<Entry>& entries) {
         used.insert(chosen);
         entries[i].id = cp437::toUtf8(chosen);
     }
+}
+
+void distinctTabs(std::vector<Entry>& entries) {
+    std::map<std::string, int> sources;
+    for (auto& entry : entries)
+        if (entry.category == Category::Package && !entry.source.empty())
+            ++sources[entry.source];
+    for (auto& entry : entries)
+        if (entry.category == Category::Package && sources[entry.source] > 1)
+            entry.tag = nameAndVersionTag(entry.package, entry.upstream);
+    std::set<std::string> used;
+    for (auto& entry : entries) {
+        auto tab = tabForm(entry);
+        for (int n = 2; used.count(tab); ++n) {
+            auto number = ' ' + std::to_string(n);
+            tab = abbreviate(cleanText(entry.tag, "?"), kTabWidth - number.size()) + number;
+        }
+        used.insert(tab);
+        entry.tag = cp437::toUtf8(tab);
+    }
+}
+
+std::string messageText(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        auto point = frontCodePoint(utf8);
+        if (point && !isControl(point->value))
+            out += utf8.substr(0, point->length);
+        else
+            out += '?';
+        utf8.remove_prefix(point ? point->length : 1);
+    }
+    return out;
 }
 
 } // namespace syslevel

@@ -65,6 +65,9 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
     entry.description = field(release, "PRETTY_NAME");
     if (entry.description.starts_with(entry.name + ' '))
         entry.description = "release " + entry.description.substr(entry.name.size() + 1);
+    entry.category = Category::Release;
+    entry.package = entry.name;
+    entry.upstream = versionId;
     entry.kind = "operating-system";
     entry.tag = nameAndVersionTag(firstWord(entry.name), versionId);
     entry.version = versionId;
