@@ -288,16 +288,17 @@ std::string changeTable(const std::vector<Change>& changes, std::size_t width) {
             sum += widths[c];
         return sum;
     };
-    // The source and then the date give way first; then the longest of
-    // package and levels is cut, with a mark, down to a few characters.
+    // The source and then the date give way first, then the package name
+    // is cut behind a mark, down to a few characters. Levels are never cut,
+    // since a cut level can read as another one: a terminal narrower than
+    // that wraps the lines instead.
     std::size_t columns = widths.size();
     while (width > 0 && columns > 4 && total(columns) > width)
         --columns;
-    while (width > 0 && total(columns) > width) {
-        auto widest = std::max_element(widths.begin() + 1, widths.begin() + 4);
-        if (*widest <= 6)
-            break;
-        --*widest;
+    constexpr std::size_t kShortestPackage = 12;
+    if (width > 0 && total(columns) > width && widths[1] > kShortestPackage) {
+        auto excess = total(columns) - width;
+        widths[1] = excess < widths[1] - kShortestPackage ? widths[1] - excess : kShortestPackage;
     }
     std::string table;
     for (auto& row : rows) {
