@@ -102,8 +102,8 @@ TEST(LevelForms, WholeWhenTheyFitElseMarkedAndApart) {
             EXPECT_EQ(forms.current, c.currentForm);
             EXPECT_EQ(forms.prior, c.priorForm);
         }
-        EXPECT_LE(forms.current.size(), kCsdWidth);
-        EXPECT_LE(forms.prior.size(), kCsdWidth);
+        EXPECT_LE(forms.current.size(), kCsdChars);
+        EXPECT_LE(forms.prior.size(), kCsdChars);
         if (*c.prior) {
             EXPECT_NE(forms.current, forms.prior);
         }

@@ -251,7 +251,7 @@ TEST(PageTable, KernelReleases) {
         EXPECT_EQ(page.version.substr(1, page.version.find_last_not_of(' ')), mark(c.shownVersion));
         EXPECT_EQ(page.current, " " + mark(c.shownCurrent));
         EXPECT_EQ(page.prior, " " + mark(c.shownPrior));
-        EXPECT_EQ(page.tab, abbreviate(c.current, kTabWidth));
+        EXPECT_EQ(page.tab, abbreviate(c.current, kTabChars));
         EXPECT_EQ(page.type, " KN");
         EXPECT_TRUE(faithful(page.current.substr(1), c.current));
         if (*c.prior) {

@@ -15,7 +15,7 @@ static std::string firstWord(std::string_view text) {
 
 std::string nameAndVersionTag(std::string_view name, std::string_view version) {
     std::string tag(name);
-    if (!version.empty() && tag.size() + 1 + version.size() <= kTabWidth)
+    if (!version.empty() && tag.size() + 1 + version.size() <= kTabChars)
         tag += ' ' + std::string(version);
     return tag;
 }

@@ -141,18 +141,19 @@ struct Entry {
     std::string kind;         // one word of 16 or more characters in front of the tag
     std::string tag;          // what the tab label should read
     std::string version;      // the version the page's version field shortens
-    std::string id;           // the component id, at most kIdWidth characters
+    std::string id;           // the component id, at most kIdChars characters
     std::string type;         // two-letter type code
     std::string current;      // full installed level
     std::string prior;        // full level before the last upgrade; empty when none
     bool focusOnAbi = false;  // a kernel release: without a prior, show its ABI number
 };
 
-// How many characters each page field shows behind its leading blank.
-inline constexpr std::size_t kVersionWidth = page_fields::kShownVersionChars;
-inline constexpr std::size_t kIdWidth = page_fields::kShownIdChars;
-inline constexpr std::size_t kCsdWidth = page_fields::kShownCsdChars;
-inline constexpr std::size_t kTabWidth = page_fields::kTabLabelChars;
+// How many characters each page field shows behind its leading blank, and
+// the longest tab label.
+inline constexpr std::size_t kVersionChars = page_fields::kShownVersionChars;
+inline constexpr std::size_t kIdChars = page_fields::kShownIdChars;
+inline constexpr std::size_t kCsdChars = page_fields::kShownCsdChars;
+inline constexpr std::size_t kTabChars = page_fields::kTabLabelChars;
 
 // Report text: code page 437 for what it has, '?' for the rest and for
 // control characters; a tab becomes a blank.
@@ -166,12 +167,12 @@ std::string_view withoutEpoch(std::string_view version);
 // Without the epoch and the Debian revision ("1:2.3-4" gives "2.3").
 std::string_view upstreamVersion(std::string_view version);
 
-// The version field: whole leading components of at most kVersionWidth
+// The version field: whole leading components of at most kVersionChars
 // characters ("2.36" gives "2", "5.2.15" gives "5.2"), else a marked cut.
 std::string shortVersion(std::string_view version);
 
 // The current and prior CSD fields: each level whole when it fits
-// kCsdWidth, otherwise a short form with the cut mark that keeps a part
+// kCsdChars, otherwise a short form with the cut mark that keeps a part
 // in which the two differ.
 struct LevelForms {
     std::string current;
@@ -187,7 +188,7 @@ inline constexpr std::size_t kMaxLine = 98;
 // an empty separator line.
 std::string formatBlock(const Entry& entry);
 
-// Makes the ids of all entries distinct, each at most kIdWidth characters;
+// Makes the ids of all entries distinct, each at most kIdChars characters;
 // an id that would repeat an earlier one keeps its end instead.
 void distinctIds(std::vector<Entry>& entries);
 
