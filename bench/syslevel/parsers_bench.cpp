@@ -71,7 +71,7 @@ static void logGenerated(benchmark::State& state) {
 BENCHMARK(logGenerated);
 
 static void machineFile(benchmark::State& state, const char* path, bool status) {
-    auto file = Root().read(path);
+    auto file = Root().read(path, std::size_t(1) << 28); // the whole file
     if (!file.error.empty()) {
         state.SkipWithError((std::string(path) + ": " + file.error).c_str());
         return;
