@@ -1,5 +1,6 @@
 #include "component_page.h"
 
+#include "page_fields.h"
 #include "page_insertion.h"
 #include "report.h"
 
@@ -12,10 +13,14 @@ struct Field {
 };
 
 // In the order the limits and then the texts are set.
+using namespace page_fields;
 const Field kFields[] = {
-    {kFilenameField, 125, filenameText},      {kTypeField, 3, typeText},
-    {kCurrentCsdField, 8, currentCsdText},    {kPriorCsdField, 8, priorCsdText},
-    {kComponentIdField, 10, componentIdText}, {kVersionField, 4, versionText},
+    {kFilenameField, kFilenameFieldChars, filenameText},
+    {kTypeField, kTypeFieldChars, typeText},
+    {kCurrentCsdField, kCurrentCsdFieldChars, currentCsdText},
+    {kPriorCsdField, kPriorCsdFieldChars, priorCsdText},
+    {kComponentIdField, kComponentIdFieldChars, componentIdText},
+    {kVersionField, kVersionFieldChars, versionText},
 };
 
 void setTextLimits(HWND page) {

@@ -9,7 +9,7 @@ void insertNotebookPage(const PageInsertion& page) {
     WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, pageId, MPFROMHWND(dlg));
     WinSendMsg(notebook, BKM_SETSTATUSLINETEXT, pageId, MPFROMP(page.statusLine));
     if (page.setsTabSize)
-        WinSendMsg(notebook, BKM_SETDIMENSIONS, MPFROM2SHORT(kTabWidth, kTabHeight),
+        WinSendMsg(notebook, BKM_SETDIMENSIONS, MPFROM2SHORT(kTabWidthPixels, kTabHeightPixels),
                    MPFROMSHORT(BKA_MAJORTAB));
     WinSendMsg(notebook, BKM_SETTABTEXT, pageId, MPFROMP(page.tab));
     WinSendMsg(notebook, BKM_TURNTOPAGE, pageId, nullptr);

@@ -3,6 +3,7 @@
 // for a component page the tab size) and turned to.
 #pragma once
 
+#include "page_fields.h"
 #include "pm.h"
 
 struct PageInsertion {
@@ -11,11 +12,11 @@ struct PageInsertion {
     USHORT order; // BKA_FIRST or BKA_LAST
     PCSZ statusLine;
     PCSZ tab;
-    bool setsTabSize; // all major tabs take kTabWidth × kTabHeight
+    bool setsTabSize; // all major tabs take kTabWidthPixels × kTabHeightPixels
 };
 
 void insertNotebookPage(const PageInsertion& page);
 
 // Every major tab measures this once a component page exists.
-inline constexpr USHORT kTabWidth = 125;
-inline constexpr USHORT kTabHeight = 25;
+inline constexpr USHORT kTabWidthPixels = page_fields::kMajorTabWidthPixels;
+inline constexpr USHORT kTabHeightPixels = page_fields::kMajorTabHeightPixels;

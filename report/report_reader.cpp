@@ -1,5 +1,6 @@
 // The Report reader: parses the report file into the Component table, one
 // entry per report block, orders the entries, closes and deletes the file.
+#include "page_fields.h"
 #include "report.h"
 #include "report_turn.h"
 #include "text_mode.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr const char* kReportFileDisplayName = "SYSLEVEL.DAT";
 
 constexpr int kLineBufferSize = 100;
-constexpr std::size_t kVersionLength = 4;
-constexpr std::size_t kComponentIdLength = 10;
+constexpr std::size_t kVersionLength = page_fields::kVersionCutChars;
+constexpr std::size_t kComponentIdLength = page_fields::kComponentIdCutChars;
 
 struct ReaderState {
     std::FILE* file;

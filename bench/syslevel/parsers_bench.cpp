@@ -1,6 +1,9 @@
 // The parsers on large inputs: a generated status database of 5000 entries
-// and a log of 20000 lines, and this machine's own files where it has them.
+// and a log of 20000 lines searched for the prior levels of 30 packages,
+// and this machine's own files where it has them; then the whole report and
+// the whole snapshot.
 #include "root.h"
+#include "snapshot.h"
 #include "sources.h"
 #include "syslevel.h"
 
@@ -49,16 +52,26 @@ static void statusGenerated(benchmark::State& state) {
 }
 BENCHMARK(statusGenerated);
 
+// The prior levels of 30 packages, as a report asks for them.
+static std::vector<Installed> askedFor() {
+    std::vector<Installed> packages;
+    for (int i = 0; i < 30; ++i)
+        packages.push_back(
+            {"package-" + std::to_string(i * 97), "amd64", "1." + std::to_string(i * 97) + "-1"});
+    return packages;
+}
+
 static void logGenerated(benchmark::State& state) {
     auto text = generatedLog();
+    auto packages = askedFor();
     for (auto _ : state)
-        benchmark::DoNotOptimize(parseDpkgLog(text));
+        benchmark::DoNotOptimize(priorLevels(packages, {text}));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(logGenerated);
 
 static void machineFile(benchmark::State& state, const char* path, bool status) {
-    auto file = Root().read(path);
+    auto file = Root().read(path, std::size_t(1) << 28); // the whole file
     if (!file.error.empty()) {
         state.SkipWithError((std::string(path) + ": " + file.error).c_str());
         return;
@@ -67,7 +80,7 @@ static void machineFile(benchmark::State& state, const char* path, bool status) 
         if (status)
             benchmark::DoNotOptimize(parseDpkgStatus(file.text));
         else
-            benchmark::DoNotOptimize(parseDpkgLog(file.text));
+            benchmark::DoNotOptimize(priorLevels(askedFor(), {file.text}));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.text.size()));
 }
@@ -84,5 +97,16 @@ static void wholeReport(benchmark::State& state) {
     }
 }
 BENCHMARK(wholeReport);
+
+static void wholeSnapshot(benchmark::State& state) {
+    for (auto _ : state) {
+        Messages messages;
+        std::string snapshot;
+        for (auto& entry : collectEntries(Root(), messages))
+            snapshot += snapshotLine(entry) + '\n';
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+BENCHMARK(wholeSnapshot);
 
 BENCHMARK_MAIN();

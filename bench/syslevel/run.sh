@@ -6,7 +6,9 @@
 # year of rotations (dpkg.log, dpkg.log.1, dpkg.log.2.gz to
 # dpkg.log.12.gz) with the installation in the oldest, so that the
 # compressed logs are read back to it. Target: syslevel takes at most half
-# the time of dpkg-query. Then the peak memory of syslevel and
+# the time of dpkg-query; syslevel --json as long as the report, and
+# syslevel --since (against a snapshot of the same root) at most twice
+# that. Then the peak memory of syslevel and
 # quindle-report on hostile inputs (target: under 64 MB each).
 # Usage: run.sh BUILD_DIR [RUNS]
 set -eu
@@ -63,18 +65,32 @@ mean_us() {
 }
 
 if command -v hyperfine >/dev/null 2>&1; then
+    "$syslevel" --json --root "$root" >"$root/snapshot.json" 2>/dev/null || true
     hyperfine -N --warmup 10 --runs "$runs" "$syslevel --root $root" \
+        "$syslevel --json --root $root" "$syslevel --since $root/snapshot.json --root $root" \
         "dpkg-query --admindir=$root/var/lib/dpkg -W -f='$format'"
 fi
 
+snapshot="$root/snapshot.json"
+"$syslevel" --json --root "$root" >"$snapshot" 2>/dev/null || true
 ours=$(mean_us "$syslevel" --root "$root")
+json=$(mean_us "$syslevel" --json --root "$root")
+since=$(mean_us "$syslevel" --since "$snapshot" --root "$root")
 theirs=$(mean_us dpkg-query --admindir="$root/var/lib/dpkg" -W -f="$format")
-echo "syslevel:   ${ours} us per run"
-echo "dpkg-query: ${theirs} us per run"
-awk -v a="$ours" -v b="$theirs" 'BEGIN {
+echo "syslevel:          ${ours} us per run"
+echo "syslevel --json:   ${json} us per run"
+echo "syslevel --since:  ${since} us per run"
+echo "dpkg-query:        ${theirs} us per run"
+awk -v a="$ours" -v j="$json" -v s="$since" -v b="$theirs" 'BEGIN {
     ratio = a > 0 ? b / a : 0
     printf "dpkg-query / syslevel = %.2f (target: at least 2.00): %s\n", ratio,
            (ratio >= 2 ? "met" : "NOT MET")
+    printf "syslevel / dpkg-query = %.2f, --json / dpkg-query = %.2f, --since / dpkg-query = %.2f\n",
+           a / b, j / b, s / b
+    printf "--json / report = %.2f (target: about 1.00, at most 1.10): %s\n", j / a,
+           (j <= a * 1.1 ? "met" : "NOT MET")
+    printf "--since / report = %.2f (target: at most 2.00): %s\n", s / a,
+           (s <= a * 2 ? "met" : "NOT MET")
 }'
 
 # Peak memory (maximum resident set) of one run, in kilobytes.

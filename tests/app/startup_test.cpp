@@ -125,7 +125,7 @@ TEST_F(Startup, EmptyReportLeavesOnlyTheAboutPagesWithDefaultTabs) {
     EXPECT_EQ(pages.size(), 2u);
     expectAboutPages(pages);
     auto fresh = defaultTabSize();
-    ASSERT_NE(fresh, std::make_pair(kTabWidth, kTabHeight));
+    ASSERT_NE(fresh, std::make_pair(kTabWidthPixels, kTabHeightPixels));
     EXPECT_EQ(tabSize(notebook), fresh);
     EXPECT_EQ(watch.tabSizes, std::vector<TabSizeMessage>{}) << "no tab size without a component";
 }

@@ -79,8 +79,8 @@ void checkForm(const std::string& block, const std::vector<std::string>& blockLi
     auto marker = blockLines[2].rfind(" ID ");
     FUZZ_CHECK(marker != std::string::npos && blockLines[2].find("ID ") == marker + 1,
                "an \"ID \" in front of the id in %s", shown(blockLines[2]).c_str());
-    FUZZ_CHECK(blockLines[4].size() - 13 <= syslevel::kCsdWidth &&
-                   blockLines[5].size() - 11 <= syslevel::kCsdWidth,
+    FUZZ_CHECK(blockLines[4].size() - 13 <= syslevel::kCsdChars &&
+                   blockLines[5].size() - 11 <= syslevel::kCsdChars,
                "a level longer than its field in %s", shown(block).c_str());
 }
 

@@ -102,8 +102,8 @@ TEST(LevelForms, WholeWhenTheyFitElseMarkedAndApart) {
             EXPECT_EQ(forms.current, c.currentForm);
             EXPECT_EQ(forms.prior, c.priorForm);
         }
-        EXPECT_LE(forms.current.size(), kCsdWidth);
-        EXPECT_LE(forms.prior.size(), kCsdWidth);
+        EXPECT_LE(forms.current.size(), kCsdChars);
+        EXPECT_LE(forms.prior.size(), kCsdChars);
         if (*c.prior) {
             EXPECT_NE(forms.current, forms.prior);
         }
@@ -208,7 +208,13 @@ TEST(FormatBlock, HostileValuesKeepTheShape) {
     for (int i = 0; i < 60; ++i)
         longWords += "word ";
     for (const auto& value : {nasty, longText, longWords, std::string(), std::string("  ")}) {
-        Entry entry{value, value, value, value, value, value, value, value, value, value, true};
+        Entry entry;
+        for (auto* text :
+             {&entry.package, &entry.architecture, &entry.source, &entry.upstream, &entry.priorDate,
+              &entry.file, &entry.name, &entry.note, &entry.description, &entry.kind, &entry.tag,
+              &entry.version, &entry.id, &entry.type, &entry.current, &entry.prior})
+            *text = value;
+        entry.focusOnAbi = true;
         auto block = formatBlock(entry);
         EXPECT_EQ(blockFault(block), "") << block;
         auto view = pageViews(block).at(0);

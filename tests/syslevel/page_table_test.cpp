@@ -132,8 +132,8 @@ const PackageCase kPackages[] = {
     {"dpkg", "", "1.21.22", "1.21.21", "1", "1.21.22", "1.21.21", "dpkg 1.21.22"},
     {"libqt6core6", "qt6-base", "6.4.2+dfsg-10", "6.4.2+dfsg-9", "6.4", "»10", "»dfsg-9",
      "qt6-base"},
-    {"ncurses-base", "ncurses", "6.4-4", "", "6.4", "6.4-4", "none", "ncurses 6.4"},
-    {"ncurses-bin", "ncurses", "6.4-4", "", "6.4", "6.4-4", "none", "ncurses 6.4"},
+    {"ncurses-base", "ncurses", "6.4-4", "", "6.4", "6.4-4", "none", "ncurses-base 6.4"},
+    {"ncurses-bin", "ncurses", "6.4-4", "", "6.4", "6.4-4", "none", "ncurses-bin 6.4"},
     {"base-files", "", "12.4+deb12u11", "12.4+deb12u10", "12", "»12u11", "»12u10", "base-files"},
     {"base-passwd", "", "3.6.1", "", "3.6", "3.6.1", "none", "base-passwd"},
     {"init-system-helpers", "", "1.65.2", "1.65.1", "1", "1.65.2", "1.65.1", "init-system-hel»"},
@@ -173,11 +173,12 @@ TEST(PageTable, RealWorldDebianVersions) {
     ASSERT_EQ(pages.size(), std::size(kPackages));
 
     std::map<std::string, ShownPage> byName;
-    std::set<std::string> ids;
+    std::set<std::string> ids, tabs;
     for (auto& page : pages) {
         auto name = page.name.substr(0, page.name.find(' '));
         byName[name] = page;
         EXPECT_TRUE(ids.insert(page.id).second) << "id" << page.id << " twice";
+        EXPECT_TRUE(tabs.insert(page.tab).second) << "tab " << page.tab << " twice";
     }
     for (auto& c : kPackages) {
         SCOPED_TRACE(c.name);
@@ -250,7 +251,7 @@ TEST(PageTable, KernelReleases) {
         EXPECT_EQ(page.version.substr(1, page.version.find_last_not_of(' ')), mark(c.shownVersion));
         EXPECT_EQ(page.current, " " + mark(c.shownCurrent));
         EXPECT_EQ(page.prior, " " + mark(c.shownPrior));
-        EXPECT_EQ(page.tab, abbreviate(c.current, kTabWidth));
+        EXPECT_EQ(page.tab, abbreviate(c.current, kTabChars));
         EXPECT_EQ(page.type, " KN");
         EXPECT_TRUE(faithful(page.current.substr(1), c.current));
         if (*c.prior) {

@@ -4,6 +4,8 @@
 // type and CSD lines, the tab label rule and the entry fields' text limits.
 #pragma once
 
+#include "page_fields.h"
+
 #include <string>
 #include <vector>
 
@@ -11,14 +13,17 @@ struct PageView {
     std::string filename, name, componentId, version, type, currentCsd, priorCsd, tab;
 };
 
+// The reader's line buffer holds this many characters, the line end included.
+inline constexpr std::size_t kLineChars = 99;
+
 inline std::vector<std::string> readerLines(const std::string& report) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < report.size()) {
         auto end = report.find('\n', at);
         auto length = end == std::string::npos ? report.size() - at : end - at + 1;
-        if (length > 99)
-            length = 99;
+        if (length > kLineChars)
+            length = kLineChars;
         lines.push_back(report.substr(at, length));
         at += length;
     }
@@ -48,11 +53,11 @@ inline bool isWhite(char c) {
 }
 
 inline std::string tabLabel(const std::string& nameLine) {
-    if (nameLine.size() <= 16)
+    if (nameLine.size() <= page_fields::kTabLabelChars)
         return withoutLast(nameLine);
     std::string work(nameLine.rbegin() + 1, nameLine.rend());
     std::string label;
-    for (std::size_t p = 1; p <= 16; ++p)
+    for (std::size_t p = 1; p <= page_fields::kTabLabelChars; ++p)
         if (isWhite(work[p]))
             label = work.substr(0, p);
     return std::string(label.rbegin(), label.rend());
@@ -62,22 +67,25 @@ inline std::string tabLabel(const std::string& nameLine) {
 inline PageView pageView(const std::vector<std::string>& lines, std::size_t first) {
     const auto& versionLine = lines[first + 2];
     auto blank = versionLine.find(' ');
-    auto version = cut(versionLine, blank == std::string::npos ? 0 : blank, 4);
+    auto version =
+        cut(versionLine, blank == std::string::npos ? 0 : blank, page_fields::kVersionCutChars);
     auto idAt = versionLine.find("ID ");
-    auto id = cut(versionLine, idAt == std::string::npos ? 0 : idAt + 2, 10);
+    auto id = cut(versionLine, idAt == std::string::npos ? 0 : idAt + 2,
+                  page_fields::kComponentIdCutChars);
     const auto& typeLine = lines[first + 3];
     auto type = withoutLast(fromBlankAfter(typeLine, typeLine.find("Type")));
     auto csd = [](const std::string& line) {
         return withoutLast(fromBlankAfter(line, line.find(':')));
     };
     PageView view;
-    view.filename = limited(withoutLast(lines[first]), 125);
+    using namespace page_fields;
+    view.filename = limited(withoutLast(lines[first]), kFilenameFieldChars);
     view.name = withoutLast(lines[first + 1]);
-    view.componentId = limited(withoutLast(id), 10);
-    view.version = limited(version, 4);
-    view.type = limited(type, 3);
-    view.currentCsd = limited(csd(lines[first + 4]), 8);
-    view.priorCsd = limited(csd(lines[first + 5]), 8);
+    view.componentId = limited(withoutLast(id), kComponentIdFieldChars);
+    view.version = limited(version, kVersionFieldChars);
+    view.type = limited(type, kTypeFieldChars);
+    view.currentCsd = limited(csd(lines[first + 4]), kCurrentCsdFieldChars);
+    view.priorCsd = limited(csd(lines[first + 5]), kPriorCsdFieldChars);
     view.tab = tabLabel(lines[first + 1]);
     return view;
 }

@@ -189,16 +189,28 @@ static constexpr const char* kLog = "2024-01-01 10:00:00 startup archives unpack
                                     "2024-06-05 11:00:00 upgrade :amd64 1.0 1.1\n"
                                     "2024-06-06 10:00:00 configure dash:amd64 0.5.12-2 <none>\n";
 
-TEST(DpkgLog, UpgradeLinesOnly) {
-    auto upgrades = parseDpkgLog(kLog);
-    ASSERT_EQ(upgrades.size(), 7u);
-    EXPECT_EQ(upgrades[0].package, "bash");
-    EXPECT_EQ(upgrades[0].architecture, "amd64");
-    EXPECT_EQ(upgrades[0].from, "5.1-1");
-    EXPECT_EQ(upgrades[0].to, "5.2-1");
-    EXPECT_EQ(upgrades[6].package, "tar");
-    EXPECT_EQ(upgrades[6].architecture, "");
-    EXPECT_EQ(upgrades[6].to, "1.34");
+TEST(DpkgLog, UpgradeAndInstallLinesOnly) {
+    std::vector<DpkgLogEvent> events;
+    std::string_view text = kLog;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        if (auto event = parseDpkgLogLine(text.substr(0, end)))
+            events.push_back(*event);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_FALSE(events[0].upgrade);
+    EXPECT_EQ(events[0].from, "<none>");
+    EXPECT_TRUE(events[1].upgrade);
+    EXPECT_EQ(events[1].date, "2024-02-01");
+    EXPECT_EQ(events[1].time, "10:00:00");
+    EXPECT_EQ(events[1].package, "bash");
+    EXPECT_EQ(events[1].architecture, "amd64");
+    EXPECT_EQ(events[1].from, "5.1-1");
+    EXPECT_EQ(events[1].to, "5.2-1");
+    EXPECT_EQ(events[7].package, "tar");
+    EXPECT_EQ(events[7].architecture, "");
+    EXPECT_EQ(events[7].to, "1.34");
 }
 
 struct PriorCase {
@@ -206,36 +218,82 @@ struct PriorCase {
     const char* architecture;
     const char* installed;
     const char* prior;
+    const char* date;
 };
 
 TEST(DpkgLog, PriorIsTheLatestUpgradeToTheInstalledVersion) {
-    auto upgrades = parseDpkgLog(kLog);
     const PriorCase cases[] = {
         // 5.2-1 -> 5.2-2 again after a downgrade; the reinstall is no upgrade
-        {"bash", "amd64", "5.2-2", "5.2-1"}, {"bash", "i386", "5.2-2", "5.0-9"},
-        {"bash", "amd64", "5.2-1", "5.2-2"}, {"bash", "amd64", "5.1-1", ""},
-        {"bash", "amd64", "9.9", ""},        {"tar", "amd64", "1.34", "1.33"},
-        {"dash", "amd64", "0.5.12-2", ""},   {"bas", "amd64", "5.2-2", ""},
+        {"bash", "amd64", "5.2-2", "5.2-1", "2024-06-01 10:00:00"},
+        {"bash", "i386", "5.2-2", "5.0-9", "2024-04-01 10:00:00"},
+        {"bash", "amd64", "5.2-1", "5.2-2", "2024-05-01 10:00:00"},
+        {"bash", "amd64", "5.1-1", "", ""},
+        {"bash", "amd64", "9.9", "", ""},
+        {"tar", "amd64", "1.34", "1.33", "2024-06-03 10:00:00"},
+        {"dash", "amd64", "0.5.12-2", "", ""},
+        {"bas", "amd64", "5.2-2", "", ""},
     };
-    for (const auto& c : cases) {
+    std::vector<Installed> installed;
+    for (const auto& c : cases)
+        installed.push_back({c.package, c.architecture, c.installed});
+    auto priors = priorLevels(installed, {kLog});
+    ASSERT_EQ(priors.size(), std::size(cases));
+    for (std::size_t i = 0; i < priors.size(); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.package) + ":" + c.architecture + " " + c.installed);
-        EXPECT_EQ(priorVersion(upgrades, c.package, c.architecture, c.installed), c.prior);
+        EXPECT_EQ(priors[i].version, c.prior);
+        EXPECT_EQ(priors[i].date, c.date);
     }
 }
 
-TEST(CompareVersions, DigitRunsAsNumbers) {
+// Logs come newest first: the newest log that brought the installed version
+// in decides, and an install there (after a removal) leaves no prior level
+// whatever older logs say.
+TEST(DpkgLog, NewerLogsDecideAndInstallsClearThePrior) {
+    const char* newest = "2024-09-01 09:00:00 install sed:amd64 <none> 4.9-1\n"
+                         "2024-09-02 09:00:00 status installed sed:amd64 4.9-1\n";
+    const char* older = "2024-01-01 09:00:00 upgrade sed:amd64 4.8-1 4.9-1\n"
+                        "2024-01-01 09:00:00 upgrade gzip:amd64 1.11-1 1.12-1\n";
+    const char* oldest = "2023-01-01 09:00:00 upgrade gzip:amd64 1.10-1 1.12-1\n";
+    std::vector<Installed> installed{{"sed", "amd64", "4.9-1"}, {"gzip", "amd64", "1.12-1"}};
+    auto priors = priorLevels(installed, {newest, older, oldest});
+    EXPECT_EQ(priors[0].version, "");
+    EXPECT_EQ(priors[1].version, "1.11-1");
+    EXPECT_EQ(priors[1].date, "2024-01-01 09:00:00");
+
+    PriorFinder finder(installed);
+    EXPECT_FALSE(finder.done());
+    for (auto* log : {newest, older}) {
+        std::string_view text = log;
+        while (!text.empty()) {
+            auto end = text.find('\n');
+            finder.line(text.substr(0, end));
+            text.remove_prefix(end + 1);
+        }
+        finder.endLog();
+    }
+    EXPECT_TRUE(finder.done()); // the oldest log need not be read
+}
+
+TEST(DebianVersions, OrderedByDebiansRules) {
     const std::tuple<const char*, const char*, int> cases[] = {
+        {"1:0.9", "2.0", 1},
+        {"1.0~rc1", "1.0", -1},
+        {"1.0~rc1", "1.0~rc2", -1},
+        {"2.36-9+deb12u10", "2.36-9+deb12u14", -1},
+        {"12.4+deb12u14", "12.4+deb12u15", -1},
         {"6.1.0-9-amd64", "6.1.0-18-amd64", -1},
         {"6.1.0-18-amd64", "6.1.0-18-amd64", 0},
         {"6.10.0", "6.9.0", 1},
-        {"6.1.0", "6.1.0-1", -1},
         {"5.10.007", "5.10.7", 0},
-        {"6.1.0-rc2", "6.1.0-rc10", -1},
-        {"a", "b", -1},
-        {"", "", 0},
+        {"1.0", "1.0-0", 0},
+        {"1.0+b1", "1.0", 1},
     };
     for (const auto& [a, b, order] : cases) {
-        EXPECT_EQ(compareVersions(a, b), order) << a << " " << b;
-        EXPECT_EQ(compareVersions(b, a), -order) << b << " " << a;
+        EXPECT_EQ(compareDebianVersions(a, b), order) << a << " " << b;
+        EXPECT_EQ(compareDebianVersions(b, a), -order) << b << " " << a;
     }
+    using namespace std::string_literals;
+    for (auto bad : {""s, "1 2"s, "x:1.0"s, "1\0"s + "2"})
+        EXPECT_EQ(compareDebianVersions(bad, "1.0"), std::nullopt) << bad;
 }

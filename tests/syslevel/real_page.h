@@ -3,6 +3,7 @@
 // sets them. Texts stay in code page 437.
 #pragma once
 
+#include "page_fields.h"
 #include "report.h"
 #include "test_support.h"
 
@@ -13,10 +14,6 @@
 struct ShownPage {
     std::string filename, name, id, version, type, current, prior, tab;
 };
-
-// The entry fields' text limits of the component page.
-inline constexpr std::size_t kFilenameLimit = 125, kTypeLimit = 3, kCsdLimit = 8, kIdLimit = 10,
-                             kVersionLimit = 4;
 
 // The pages of a report, in the reader's (tab label) order.
 inline std::vector<ShownPage> shownPages(const std::string& report) {
@@ -30,10 +27,13 @@ inline std::vector<ShownPage> shownPages(const std::string& report) {
         auto limited = [](const char* text, std::size_t limit) {
             return std::string(text).substr(0, limit);
         };
-        pages.push_back({limited(filenameText, kFilenameLimit), nameText,
-                         limited(componentIdText, kIdLimit), limited(versionText, kVersionLimit),
-                         limited(typeText, kTypeLimit), limited(currentCsdText, kCsdLimit),
-                         limited(priorCsdText, kCsdLimit), tabText});
+        using namespace page_fields;
+        pages.push_back({limited(filenameText, kFilenameFieldChars), nameText,
+                         limited(componentIdText, kComponentIdFieldChars),
+                         limited(versionText, kVersionFieldChars),
+                         limited(typeText, kTypeFieldChars),
+                         limited(currentCsdText, kCurrentCsdFieldChars),
+                         limited(priorCsdText, kPriorCsdFieldChars), tabText});
     }
     return pages;
 }

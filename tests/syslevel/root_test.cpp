@@ -143,7 +143,7 @@ TEST(Root, SwappedDirectoriesNeverLeadOut) {
             Root root(tree.dir().string());
             root.setResolver(resolver);
             Messages messages;
-            auto packages = packageEntries(root, 33, messages);
+            auto packages = packageEntries(root, 33, {}, messages);
             if (!packages)
                 continue;
             for (auto& entry : *packages) {

@@ -1,6 +1,7 @@
 // Whole runs of the syslevel command on fixture roots.
 #include "code_page_437.h"
 #include "page_view.h"
+#include "syslevel_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,56 +16,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-struct Run {
-    std::string out, err;
-    int status = -1;
-};
-
-static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs syslevel with args, its output streams into files; stdoutPath, when
-// given, replaces the standard output file.
-static Run runSyslevel(std::vector<std::string> args, const char* stdoutPath = nullptr,
-                       rlim_t addressSpace = 0) {
-    auto dir = fs::temp_directory_path() / ("syslevel-run-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    auto outPath = stdoutPath ? fs::path(stdoutPath) : dir / "out";
-    auto errPath = dir / "err";
-    args.insert(args.begin(), SYSLEVEL_BINARY);
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (addressSpace) {
-            rlimit limit{addressSpace, addressSpace};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Run run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!stdoutPath)
-        run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    fs::remove_all(dir);
-    return run;
-}
 
 static std::string fixture(const char* name) {
     return std::string(FIXTURES) + "/" + name;
@@ -400,7 +351,7 @@ TEST(SyslevelRun, BoundedMemory) {
         for (int i = 0; i < 40; ++i)
             log << line;
     }
-    auto run = runSyslevel({"--root", root.string()}, nullptr, 64 << 20);
+    auto run = runSyslevel({"--root", root.string()}, {.addressSpace = 64 << 20});
     fs::remove_all(root);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("/var/lib/dpkg/status: 1999990 more problem(s)\n"), std::string::npos)
@@ -408,7 +359,7 @@ TEST(SyslevelRun, BoundedMemory) {
 }
 
 TEST(SyslevelRun, WriteFailureIsAnError) {
-    auto run = runSyslevel({"--root", fixture("debian")}, "/dev/full");
+    auto run = runSyslevel({"--root", fixture("debian")}, {.stdoutPath = "/dev/full"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "syslevel: cannot write the report: No space left on device\n");
 }
@@ -443,7 +394,7 @@ TEST(SyslevelRun, Usage) {
 
     auto help = runSyslevel({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: syslevel [--root DIR]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: syslevel [--json] [--root DIR]\n")) << help.out;
     EXPECT_EQ(help.err, "");
 
     auto version = runSyslevel({"--version"});

@@ -1,6 +1,7 @@
 #include "report_view.h"
 
 #include "code_page_437.h"
+#include "page_fields.h"
 #include "report.h"
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 namespace {
 
 // How many characters the page's entry fields take of each page text.
-constexpr std::size_t kVersionLimit = 4, kIdLimit = 10, kTypeLimit = 3, kCsdLimit = 8,
-                      kFilenameLimit = 125;
+constexpr std::size_t kVersionLimit = page_fields::kVersionFieldChars,
+                      kIdLimit = page_fields::kComponentIdFieldChars,
+                      kTypeLimit = page_fields::kTypeFieldChars,
+                      kCsdLimit = page_fields::kCurrentCsdFieldChars,
+                      kFilenameLimit = page_fields::kFilenameFieldChars;
 
 void appendLatin1(std::string& out, unsigned char byte) {
     if (byte < 0x80) {

@@ -1,4 +1,5 @@
 #include "code_page_437.h"
+#include "sources.h"
 #include "syslevel.h"
 #include "text.h"
 
@@ -31,10 +32,18 @@ static std::string cleanWord(std::string_view text, std::string_view fallback) {
 // word long enough that no white space in front of it is in reach. The
 // word says what kind of component it is; the name and its levels come
 // first, where the status line shows them.
+static std::string tabForm(const Entry& entry) {
+    return abbreviate(cleanText(entry.tag, "?"), kTabChars);
+}
+
+std::string tabOf(const Entry& entry) {
+    return cp437::toUtf8(tabForm(entry));
+}
+
 static std::string nameLine(const Entry& entry) {
-    auto tag = abbreviate(cleanText(entry.tag, "?"), kTabWidth);
+    auto tag = tabForm(entry);
     auto kind = abbreviate(cleanWord(entry.kind, ""), 40);
-    if (kind.size() < kTabWidth)
+    if (kind.size() < kTabChars)
         kind = "system-component";
     auto end = ", " + kind + ' ' + tag;
 
@@ -45,6 +54,9 @@ static std::string nameLine(const Entry& entry) {
     if (start.size() > room)
         return abbreviate(start, room) + end;
     auto description = cleanText(entry.description, "");
+    auto note = cleanText(entry.note, "");
+    if (!note.empty())
+        description = description.empty() ? note : note + ", " + description;
     if (!description.empty() && start.size() + 2 < room)
         start += ", " + abbreviate(description, room - start.size() - 2);
     return start + end;
@@ -56,12 +68,12 @@ static std::string nameLine(const Entry& entry) {
 static std::string versionLine(const Entry& entry) {
     auto version = cleanWord(entry.version, "n/a");
     auto field = shortVersion(version);
-    field.resize(kVersionWidth, ' ');
+    field.resize(kVersionChars, ' ');
     field += ' ';
     if (auto at = field.find("ID "); at != std::string::npos)
         field[at + 2] = '_';
     std::string separator = version.ends_with("ID") ? ", ID " : " ID ";
-    auto id = abbreviate(cleanWord(entry.id, "?"), kIdWidth);
+    auto id = abbreviate(cleanWord(entry.id, "?"), kIdChars);
     auto room = kMaxLine - std::string_view("Version ").size() - field.size() - separator.size() -
                 id.size();
     auto whole = abbreviate(version, room);
@@ -88,24 +100,24 @@ std::string formatBlock(const Entry& entry) {
 // Forms of a long id that keep more of its end: "ncurses-base" gives
 // "ncurses»", then "ncurse»e", ..., "n»s-base".
 static std::vector<std::string> idForms(const std::string& id) {
-    std::vector<std::string> forms{abbreviate(id, kIdWidth)};
-    if (id.size() <= kIdWidth)
+    std::vector<std::string> forms{abbreviate(id, kIdChars)};
+    if (id.size() <= kIdChars)
         return forms;
-    for (std::size_t head = kIdWidth - 2; head >= 1; --head)
+    for (std::size_t head = kIdChars - 2; head >= 1; --head)
         forms.push_back(id.substr(0, head) + cp437::kCutMark +
-                        id.substr(id.size() - (kIdWidth - 1 - head)));
+                        id.substr(id.size() - (kIdChars - 1 - head)));
     return forms;
 }
 
 // A long id with its last word kept whole: "ncurses-bin" gives "ncur»bin".
 static std::string lastWordForm(const std::string& id) {
     auto separator = id.find_last_of("-_.:");
-    if (id.size() <= kIdWidth || separator == std::string::npos)
-        return abbreviate(id, kIdWidth);
+    if (id.size() <= kIdChars || separator == std::string::npos)
+        return abbreviate(id, kIdChars);
     auto word = id.substr(separator + 1);
-    if (word.empty() || word.size() > kIdWidth - 3)
-        return abbreviate(id, kIdWidth);
-    return id.substr(0, kIdWidth - 1 - word.size()) + cp437::kCutMark + word;
+    if (word.empty() || word.size() > kIdChars - 3)
+        return abbreviate(id, kIdChars);
+    return id.substr(0, kIdChars - 1 - word.size()) + cp437::kCutMark + word;
 }
 
 void distinctIds(std::vector<Entry>& entries) {
@@ -113,7 +125,7 @@ void distinctIds(std::vector<Entry>& entries) {
     std::map<std::string, int> count;
     for (auto& entry : entries) {
         ids.push_back(cleanWord(entry.id, "?"));
-        forms.push_back(abbreviate(ids.back(), kIdWidth));
+        forms.push_back(abbreviate(ids.back(), kIdChars));
         ++count[forms.back()];
     }
     // Long ids that cut to the same text keep their last words instead.
@@ -131,13 +143,46 @@ void distinctIds(std::vector<Entry>& entries) {
         }
         for (int n = 2; chosen.empty(); ++n) {
             auto number = std::to_string(n);
-            auto form = abbreviate(ids[i], kIdWidth - number.size()) + number;
+            auto form = abbreviate(ids[i], kIdChars - number.size()) + number;
             if (!used.count(form))
                 chosen = form;
         }
         used.insert(chosen);
         entries[i].id = cp437::toUtf8(chosen);
     }
+}
+
+void distinctTabs(std::vector<Entry>& entries) {
+    std::map<std::string, int> sources;
+    for (auto& entry : entries)
+        if (entry.category == Category::Package && !entry.source.empty())
+            ++sources[entry.source];
+    for (auto& entry : entries)
+        if (entry.category == Category::Package && sources[entry.source] > 1)
+            entry.tag = nameAndVersionTag(entry.package, entry.upstream);
+    std::set<std::string> used;
+    for (auto& entry : entries) {
+        auto tab = tabForm(entry);
+        for (int n = 2; used.count(tab); ++n) {
+            auto number = ' ' + std::to_string(n);
+            tab = abbreviate(cleanText(entry.tag, "?"), kTabChars - number.size()) + number;
+        }
+        used.insert(tab);
+        entry.tag = cp437::toUtf8(tab);
+    }
+}
+
+std::string messageText(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        auto point = frontCodePoint(utf8);
+        if (point && !isControl(point->value))
+            out += utf8.substr(0, point->length);
+        else
+            out += '?';
+        utf8.remove_prefix(point ? point->length : 1);
+    }
+    return out;
 }
 
 } // namespace syslevel

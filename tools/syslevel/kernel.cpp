@@ -6,39 +6,25 @@
 
 namespace syslevel {
 
-static bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+// Kernel releases in Debian's order ("6.1.0-9-amd64" before "6.1.0-18-amd64");
+// names that are no version at all in byte order, after those that are.
+static int compareReleases(std::string_view a, std::string_view b) {
+    if (auto order = compareDebianVersions(a, b))
+        return *order;
+    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
-int compareVersions(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            auto startA = i, startB = j;
-            while (startA < a.size() && a[startA] == '0')
-                ++startA;
-            while (startB < b.size() && b[startB] == '0')
-                ++startB;
-            i = startA;
-            j = startB;
-            while (i < a.size() && isDigit(a[i]))
-                ++i;
-            while (j < b.size() && isDigit(b[j]))
-                ++j;
-            if (i - startA != j - startB)
-                return i - startA < j - startB ? -1 : 1;
-            if (int c = a.substr(startA, i - startA).compare(b.substr(startB, j - startB)))
-                return c < 0 ? -1 : 1;
-            continue;
-        }
-        if (a[i] != b[j])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    return j < b.size() ? -1 : 0;
+// "#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1 (2024-02-01)" names the upstream
+// version of Debian's kernel build.
+static std::string upstreamOfBuild(std::string_view build) {
+    auto at = build.find("Debian ");
+    if (at == std::string_view::npos)
+        return {};
+    auto rest = build.substr(at + 7);
+    auto word = rest.substr(0, rest.find(' '));
+    if (word.empty() || word.front() < '0' || word.front() > '9')
+        return {};
+    return std::string(upstreamVersion(word));
 }
 
 // Releases with an image in /boot or modules in /lib/modules, oldest first:
@@ -47,7 +33,7 @@ static constexpr std::size_t kMaxKernels = 64;
 
 static std::vector<std::string> installedKernels(const Root& root) {
     auto older = [](const std::string& a, const std::string& b) {
-        int order = compareVersions(a, b);
+        int order = compareReleases(a, b);
         return order != 0 ? order < 0 : a < b;
     };
     std::set<std::string, decltype(older)> releases(older);
@@ -78,6 +64,7 @@ std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
     auto installed = installedKernels(root);
     Entry entry;
     entry.name = "Linux";
+    entry.category = Category::Kernel;
     if (root.isRunningSystem()) {
         utsname names;
         if (uname(&names) != 0) {
@@ -87,6 +74,8 @@ std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
         entry.name = names.sysname;
         entry.current = names.release;
         entry.description = std::string("running kernel, ") + names.machine;
+        entry.architecture = names.machine;
+        entry.upstream = upstreamOfBuild(names.version);
     } else if (installed.empty()) {
         messages.emplace_back("no kernel in /boot or /lib/modules");
         return std::nullopt;
@@ -95,6 +84,7 @@ std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
         entry.description = "newest installed kernel";
     }
     entry.file = kernelFile(root, entry.current);
+    entry.package = entry.name;
     entry.kind = "Linux-kernel-release";
     entry.tag = entry.current;
     entry.version = entry.current;
@@ -102,7 +92,7 @@ std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
     entry.type = "KN";
     entry.focusOnAbi = true;
     for (auto& release : installed)
-        if (compareVersions(release, entry.current) < 0)
+        if (compareReleases(release, entry.current) < 0)
             entry.prior = release;
     return entry;
 }

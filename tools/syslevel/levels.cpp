@@ -47,7 +47,7 @@ const std::string kMark(1, cp437::kCutMark);
 // The mark and the longest tail of whole tokens that fits, without
 // separators at its front; the last characters when no token fits.
 std::string tailForm(std::string_view s) {
-    constexpr std::size_t room = kCsdWidth - 1;
+    constexpr std::size_t room = kCsdChars - 1;
     auto tokens = tokenize(s);
     std::size_t start = s.size();
     for (std::size_t k = tokens.size(); k-- > 0 && s.size() - tokens[k].start <= room;)
@@ -74,9 +74,9 @@ std::size_t headLength(std::string_view s, const std::vector<Token>& tokens, std
 // The longest front of whole tokens that fits, and the mark.
 std::string headForm(std::string_view s) {
     auto tokens = tokenize(s);
-    auto length = headLength(s, tokens, tokens.size(), kCsdWidth - 1);
+    auto length = headLength(s, tokens, tokens.size(), kCsdChars - 1);
     if (length == 0)
-        length = kCsdWidth - 1;
+        length = kCsdChars - 1;
     return std::string(s.substr(0, length)) + kMark;
 }
 
@@ -102,7 +102,7 @@ std::string differingForm(std::string_view s, std::string_view other) {
     auto widestCore = std::max(core.size(), otherEnd - otherStart);
     bool cutBehind = coreEnd < s.size();
     std::string behind = cutBehind ? kMark : "";
-    std::size_t room = kCsdWidth - 1 - behind.size();
+    std::size_t room = kCsdChars - 1 - behind.size();
     if (core.empty() || (core.size() > room && !cutBehind))
         return tailForm(s);
     if (core.size() > room)
@@ -126,9 +126,9 @@ std::string windowForm(std::string_view s, std::string_view other) {
     while (at < s.size() && at < other.size() && s[at] == other[at])
         ++at;
     std::size_t start = at > 2 ? at - 2 : 0;
-    if (start + kCsdWidth - 2 > s.size())
-        start = s.size() > kCsdWidth - 2 ? s.size() - (kCsdWidth - 2) : 0;
-    auto window = s.substr(start, kCsdWidth - 2);
+    if (start + kCsdChars - 2 > s.size())
+        start = s.size() > kCsdChars - 2 ? s.size() - (kCsdChars - 2) : 0;
+    auto window = s.substr(start, kCsdChars - 2);
     return (start > 0 ? kMark : "") + std::string(window) +
            (start + window.size() < s.size() ? kMark : "");
 }
@@ -174,7 +174,7 @@ std::string_view upstreamVersion(std::string_view version) {
 std::string shortVersion(std::string_view version) {
     version = withoutEpoch(version);
     std::size_t whole = 0;
-    for (std::size_t i = 1; i <= kVersionWidth && i <= version.size(); ++i) {
+    for (std::size_t i = 1; i <= kVersionChars && i <= version.size(); ++i) {
         bool ends =
             i == version.size() || version[i] == '.' || version[i] == '+' || version[i] == '-';
         if (ends && isWordChar(version[i - 1]))
@@ -184,12 +184,12 @@ std::string shortVersion(std::string_view version) {
         return std::string(version.substr(0, whole));
     if (version.empty())
         return "?";
-    return abbreviate(version, kVersionWidth);
+    return abbreviate(version, kVersionChars);
 }
 
 LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi) {
     auto [mine, theirs] = withoutSharedEpoch(current, prior);
-    auto fits = [](std::string_view s) { return s.size() <= kCsdWidth; };
+    auto fits = [](std::string_view s) { return s.size() <= kCsdChars; };
     if (prior.empty()) {
         if (fits(mine))
             return {std::string(mine), {}};

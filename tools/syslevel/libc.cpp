@@ -129,6 +129,9 @@ std::optional<Entry> libcEntry(const Root& root, Messages& messages) {
         }
     }
     entry.name = "glibc";
+    entry.package = "glibc";
+    entry.source = "glibc";
+    entry.upstream = entry.version;
     entry.description = "GNU C Library";
     entry.kind = "system-C-library";
     entry.tag = nameAndVersionTag("glibc", entry.version);

@@ -10,9 +10,9 @@ namespace syslevel {
 static constexpr const char* kStatusFile = "/var/lib/dpkg/status";
 
 // Beside the essential set, what a desktop's About panel names: the C
-// library, the init system, the windowing system and the toolkit this
-// program's window runs on. Where several init systems are listed the
-// first installed one is the system's.
+// library, the init system, the windowing system, the desktop environment,
+// the graphics stack and the toolkit this program's window runs on. Where
+// several init systems are listed the first installed one is the system's.
 struct Wanted {
     const char* package;
     const char* type;
@@ -27,7 +27,30 @@ static constexpr Wanted kWanted[] = {
     {"openrc", "IN", "init-system-package", nullptr},
     {"xserver-xorg-core", "WS", "windowing-system", nullptr},
     {"xwayland", "WS", "windowing-system", nullptr},
+    {"gnome-shell", "DE", "desktop-environment", nullptr},
+    {"plasma-workspace", "DE", "desktop-environment", nullptr},
+    {"xfce4-session", "DE", "desktop-environment", nullptr},
+    {"cinnamon", "DE", "desktop-environment", nullptr},
+    {"mate-session-manager", "DE", "desktop-environment", nullptr},
+    {"lxqt-session", "DE", "desktop-environment", nullptr},
+    {"lxsession", "DE", "desktop-environment", nullptr},
+    {"budgie-core", "DE", "desktop-environment", nullptr},
+    {"enlightenment", "DE", "desktop-environment", nullptr},
+    {"libgl1-mesa-dri", "GR", "graphics-driver-stack", nullptr},
     {"libqt6widgets6", "TK", "GUI-toolkit-library", nullptr},
+};
+
+// The names XDG_CURRENT_DESKTOP gives each desktop environment's session.
+struct DesktopName {
+    const char* package;
+    const char* name;
+};
+static constexpr DesktopName kDesktopNames[] = {
+    {"gnome-shell", "GNOME"},  {"plasma-workspace", "KDE"},
+    {"xfce4-session", "XFCE"}, {"cinnamon", "X-Cinnamon"},
+    {"cinnamon", "Cinnamon"},  {"mate-session-manager", "MATE"},
+    {"lxqt-session", "LXQt"},  {"lxsession", "LXDE"},
+    {"budgie-core", "Budgie"}, {"enlightenment", "Enlightenment"},
 };
 static constexpr std::size_t kMaxPerName = 8; // one per architecture is plenty
 
@@ -35,7 +58,8 @@ struct Found {
     DpkgPackage package;
     const char* type = "EP";
     const char* kind = "Debian-essential";
-    std::string prior;
+    Prior prior;
+    std::string note;
 };
 
 static bool isWanted(std::string_view name) {
@@ -114,11 +138,49 @@ static const DpkgPackage* pick(const Database& database, const char* name,
     return &it->second.front();
 }
 
-static std::vector<Found> wantedPackages(const Database& database) {
+// Where in the colon-separated list desktops the package's desktop stands;
+// past the end when it is not named.
+static std::size_t desktopRank(std::string_view package, std::string_view desktops) {
+    std::size_t rank = 0;
+    while (!desktops.empty()) {
+        auto colon = desktops.find(':');
+        auto name = desktops.substr(0, colon);
+        for (auto& known : kDesktopNames)
+            if (package == known.package && name == known.name)
+                return rank;
+        ++rank;
+        desktops.remove_prefix(colon == std::string_view::npos ? desktops.size() : colon + 1);
+    }
+    return SIZE_MAX;
+}
+
+// The wanted packages in report order: the desktop in use before the others.
+static std::vector<const Wanted*> wantedOrder(const Session& session) {
+    std::vector<const Wanted*> order;
+    for (auto& wanted : kWanted)
+        order.push_back(&wanted);
+    std::stable_sort(order.begin(), order.end(), [&](const Wanted* a, const Wanted* b) {
+        bool desktops = std::string_view(a->type) == "DE" && std::string_view(b->type) == "DE";
+        return desktops && desktopRank(a->package, session.desktops) <
+                               desktopRank(b->package, session.desktops);
+    });
+    return order;
+}
+
+static std::string sessionNote(const Session& session) {
+    if (session.type == "x11")
+        return "X11 session in use";
+    if (session.type == "wayland")
+        return "Wayland session in use";
+    return {};
+}
+
+static std::vector<Found> wantedPackages(const Database& database, const Session& session) {
     auto native = nativeArchitecture(database);
     std::vector<Found> found;
     bool haveInit = false;
-    for (auto& wanted : kWanted) {
+    for (auto* wantedEntry : wantedOrder(session)) {
+        auto& wanted = *wantedEntry;
         bool init = std::string_view(wanted.type) == "IN";
         if (init && haveInit)
             continue;
@@ -128,7 +190,9 @@ static std::vector<Found> wantedPackages(const Database& database) {
         if (!package)
             continue;
         haveInit = haveInit || init;
-        found.push_back({*package, wanted.type, wanted.kind, {}});
+        found.push_back({*package, wanted.type, wanted.kind, {}, {}});
+        if (std::string_view(wanted.type) == "WS")
+            found.back().note = sessionNote(session);
     }
     return found;
 }
@@ -159,38 +223,16 @@ static std::vector<std::string> logFiles(const Root& root) {
     return files;
 }
 
-// "<date> <time> install <package>[:<arch>] <old> <new>": how a package
-// that was not installed comes in.
-static std::optional<DpkgUpgrade> parseInstall(std::string_view line) {
-    nextWord(line);
-    nextWord(line);
-    if (nextWord(line) != "install")
-        return std::nullopt;
-    auto package = nextWord(line);
-    DpkgUpgrade install;
-    install.from = nextWord(line);
-    install.to = nextWord(line);
-    auto colon = package.find(':');
-    install.package = package.substr(0, colon);
-    if (colon != std::string_view::npos)
-        install.architecture = package.substr(colon + 1);
-    return install;
-}
-
 // The prior level of each package: the old version of the latest upgrade
 // to its installed one. The logs are read from the newest back, each from
-// its start; once a log shows how a package's installed version came in
-// (an upgrade to it, or an install of it), older logs cannot change it, and
-// when that holds for every package the older logs are not read at all.
+// its start, and no further than the finder needs.
 static void findPriors(const Root& root, std::vector<Found>& found, Messages& messages) {
-    std::map<std::string_view, std::vector<Found*>> byName;
+    std::vector<Installed> installed;
     for (auto& item : found)
-        byName[item.package.name].push_back(&item);
-    std::set<Found*> open;
-    for (auto& item : found)
-        open.insert(&item);
+        installed.push_back({item.package.name, item.package.architecture, item.package.version});
+    PriorFinder finder(std::move(installed));
     for (auto& path : logFiles(root)) {
-        if (open.empty())
+        if (finder.done())
             break;
         auto file = root.open(path);
         if (!file.isOpen()) {
@@ -198,40 +240,16 @@ static void findPriors(const Root& root, std::vector<Found>& found, Messages& me
                 messages.push_back(path + ": " + file.error);
             continue;
         }
-        std::set<Found*> settled;
         LineReader reader(std::move(file));
         std::string_view line;
-        while (reader.next(line)) {
-            bool upgrade = line.find(" upgrade ") != std::string_view::npos;
-            if (!upgrade && line.find(" install ") == std::string_view::npos)
-                continue;
-            auto event = upgrade ? parseDpkgLogLine(line) : parseInstall(line);
-            if (!event)
-                continue;
-            auto it = byName.find(event->package);
-            if (it == byName.end())
-                continue;
-            for (auto* item : it->second) {
-                if (!open.count(item))
-                    continue;
-                const auto& package = item->package;
-                if (upgrade &&
-                    upgradesTo(*event, package.name, package.architecture, package.version)) {
-                    item->prior = event->from.substr(0, kMaxFieldValue);
-                    settled.insert(item);
-                } else if (!upgrade && event->to == package.version &&
-                           (event->architecture.empty() ||
-                            event->architecture == package.architecture)) {
-                    item->prior.clear();
-                    settled.insert(item);
-                }
-            }
-        }
+        while (reader.next(line))
+            finder.line(line);
+        finder.endLog();
         if (!reader.error.empty())
             messages.push_back(path + ": " + reader.error);
-        for (auto* item : settled)
-            open.erase(item);
     }
+    for (std::size_t i = 0; i < found.size(); ++i)
+        found[i].prior = finder.priors()[i];
 }
 
 static Entry packageEntry(const Found& found) {
@@ -244,23 +262,28 @@ static Entry packageEntry(const Found& found) {
     entry.name = package.name;
     entry.description = package.summary;
     entry.kind = found.kind;
-    auto source = package.source.empty() ? package.name : package.source;
+    entry.package = package.name;
+    entry.architecture = package.architecture;
+    entry.source = package.source.empty() ? package.name : package.source;
     entry.version = upstreamVersion(package.version);
-    entry.tag = nameAndVersionTag(source, entry.version);
+    entry.upstream = entry.version;
+    entry.tag = nameAndVersionTag(entry.source, entry.version);
     entry.id = package.name;
     entry.type = found.type;
     entry.current = package.version;
-    entry.prior = found.prior;
+    entry.prior = found.prior.version;
+    entry.priorDate = found.prior.date;
+    entry.note = found.note;
     return entry;
 }
 
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,
-                                                 Messages& messages) {
+                                                 const Session& session, Messages& messages) {
     auto database = readStatus(root, max, messages);
     if (!database)
         return std::nullopt;
 
-    auto found = wantedPackages(*database);
+    auto found = wantedPackages(*database, session);
     std::set<std::string> named;
     for (auto& item : found)
         named.insert(item.package.name);
@@ -274,7 +297,7 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
     for (auto& [key, package] : database->essential) {
         if (named.count(key.first) || room == 0)
             continue;
-        found.push_back({package, "EP", "Debian-essential", {}});
+        found.push_back({package, "EP", "Debian-essential", {}, {}});
         --room;
     }
 
@@ -286,24 +309,6 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
                                " has no Version");
         entries.push_back(packageEntry(item));
     }
-    return entries;
-}
-
-std::vector<Entry> collectEntries(const Root& root, Messages& messages) {
-    std::vector<Entry> entries;
-    if (auto release = releaseEntry(root, messages))
-        entries.push_back(std::move(*release));
-    if (auto kernel = kernelEntry(root, messages))
-        entries.push_back(std::move(*kernel));
-    auto packages = packageEntries(root, kMaxBlocks - entries.size(), messages);
-    if (!packages) {
-        if (auto libc = libcEntry(root, messages))
-            entries.push_back(std::move(*libc));
-    } else {
-        for (auto& entry : *packages)
-            entries.push_back(std::move(entry));
-    }
-    distinctIds(entries);
     return entries;
 }
 

@@ -15,7 +15,7 @@ static std::string firstWord(std::string_view text) {
 
 std::string nameAndVersionTag(std::string_view name, std::string_view version) {
     std::string tag(name);
-    if (!version.empty() && tag.size() + 1 + version.size() <= kTabWidth)
+    if (!version.empty() && tag.size() + 1 + version.size() <= kTabChars)
         tag += ' ' + std::string(version);
     return tag;
 }
@@ -65,6 +65,9 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
     entry.description = field(release, "PRETTY_NAME");
     if (entry.description.starts_with(entry.name + ' '))
         entry.description = "release " + entry.description.substr(entry.name.size() + 1);
+    entry.category = Category::Release;
+    entry.package = entry.name;
+    entry.upstream = versionId;
     entry.kind = "operating-system";
     entry.tag = nameAndVersionTag(firstWord(entry.name), versionId);
     entry.version = versionId;

@@ -222,27 +222,50 @@ int OpenFile::release() {
     return fd;
 }
 
+// Opens again, for reading, the file an O_PATH descriptor stands for: the
+// same file, whatever its name now names. Without /proc the name is looked
+// up once more, and the file must still be the one that was checked.
+int Root::reopen(int pathFd, std::string_view path, const struct stat& checked) const {
+    auto self = "/proc/self/fd/" + std::to_string(pathFd);
+    int fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR))
+        return fd;
+    fd = openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat info;
+    if (fd >= 0 &&
+        (fstat(fd, &info) != 0 || info.st_dev != checked.st_dev || info.st_ino != checked.st_ino)) {
+        close(fd);
+        errno = EAGAIN; // replaced meanwhile
+        return -1;
+    }
+    return fd;
+}
+
 OpenFile Root::open(std::string_view path) const {
     OpenFile file;
-    // No blocking on a fifo, and no terminal taken over by a device.
-    int fd = openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    // Looked at first without opening it: a device, a fifo or a socket is
+    // refused before anything could open it.
+    int pathFd = openPath(path, O_PATH);
+    if (pathFd < 0) {
         file.missing = errno == ENOENT || errno == ENOTDIR;
         file.error = std::strerror(errno);
         return file;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0) {
+    if (fstat(pathFd, &info) != 0) {
         file.error = std::strerror(errno);
     } else if (S_ISDIR(info.st_mode)) {
         file.error = std::strerror(EISDIR);
     } else if (!S_ISREG(info.st_mode)) {
         file.error = "not a regular file";
     } else {
-        file.m_fd = fd;
-        return file;
+        int fd = reopen(pathFd, path, info);
+        if (fd >= 0)
+            file.m_fd = fd;
+        else
+            file.error = std::strerror(errno);
     }
-    close(fd);
+    close(pathFd);
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace syslevel {
@@ -81,6 +82,7 @@ class Root {
     int openPath(std::string_view path, int flags) const;
 
   private:
+    int reopen(int pathFd, std::string_view path, const struct stat& checked) const;
     int openByKernel(std::string_view path, int flags) const;
     int openByWalk(std::string_view path, int flags) const;
 

@@ -1,6 +1,7 @@
 // What is installed on the reported system, as report entries: the release,
 // the kernel, the C library, the init system, the windowing system, the
-// toolkit and the essential packages.
+// desktop environment, the graphics stack, the toolkit and the essential
+// packages.
 #pragma once
 
 #include "root.h"
@@ -17,6 +18,14 @@ inline constexpr std::size_t kMaxBlocks = 33;
 
 using Messages = std::vector<std::string>;
 
+// The graphical session of the running system: the desktops of
+// XDG_CURRENT_DESKTOP (colon-separated) and the session's type, "x11" or
+// "wayland" (empty when there is none or it is not known).
+struct Session {
+    std::string desktops;
+    std::string type;
+};
+
 std::optional<Entry> releaseEntry(const Root& root, Messages& messages);
 std::optional<Entry> kernelEntry(const Root& root, Messages& messages);
 std::optional<Entry> libcEntry(const Root& root, Messages& messages);
@@ -25,15 +34,19 @@ std::optional<Entry> libcEntry(const Root& root, Messages& messages);
 // toolkit) where installed, then the essential packages by name, at most
 // max in all. Missing when the system has no readable dpkg status database.
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,
-                                                 Messages& messages);
+                                                 const Session& session, Messages& messages);
 
 // All entries of the report, at most kMaxBlocks, the release and kernel
-// first, with distinct ids.
-std::vector<Entry> collectEntries(const Root& root, Messages& messages);
+// first, with distinct ids and tabs.
+std::vector<Entry> collectEntries(const Root& root, Messages& messages,
+                                  const Session& session = {});
 
-// Orders versions by their digit runs as numbers and the rest byte by byte:
-// "6.1.0-9" < "6.1.0-18".
-int compareVersions(std::string_view a, std::string_view b);
+// The graphical session syslevel runs in, from its environment.
+Session currentSession();
+
+// Debian's point release that a base-files version stands for, when it
+// follows Debian's scheme: "12.4+deb12u5" gives "12.5", "12.4" gives "12.0".
+std::string pointReleaseOfBaseFiles(std::string_view version);
 
 // A tab tag of a name and a version: both when they fit, else the name.
 std::string nameAndVersionTag(std::string_view name, std::string_view version);

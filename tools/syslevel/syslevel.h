@@ -3,6 +3,8 @@
 // so each can be fed arbitrary bytes.
 #pragma once
 
+#include "page_fields.h"
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -64,47 +66,94 @@ struct DpkgStatus {
 };
 DpkgStatus parseDpkgStatus(std::string_view text);
 
-// One "upgrade <pkg>:<arch> <old> <new>" line of dpkg.log.
-struct DpkgUpgrade {
+// One "<date> <time> upgrade|install <pkg>[:<arch>] <old> <new>" line of
+// dpkg.log: how a version came in. dpkg logs a downgrade as an upgrade.
+struct DpkgLogEvent {
+    bool upgrade = false; // else an install of a package that was not installed
+    std::string_view date;
+    std::string_view time;
     std::string_view package;
     std::string_view architecture; // empty when the log names no architecture
     std::string_view from;
     std::string_view to;
 };
-std::optional<DpkgUpgrade> parseDpkgLogLine(std::string_view line);
-std::vector<DpkgUpgrade> parseDpkgLog(std::string_view text);
+std::optional<DpkgLogEvent> parseDpkgLogLine(std::string_view line);
 
-// Whether upgrade is one to the installed version of package:architecture
-// (a reinstall of the same version is none).
-bool upgradesTo(const DpkgUpgrade& upgrade, std::string_view package, std::string_view architecture,
-                std::string_view installed);
+// An installed package whose prior level is looked for.
+struct Installed {
+    std::string name;
+    std::string architecture;
+    std::string version;
+};
 
-// The version the package had before the latest upgrade (in log order) to its
-// installed version; empty when the log records none.
-std::string_view priorVersion(const std::vector<DpkgUpgrade>& upgrades, std::string_view package,
-                              std::string_view architecture, std::string_view installed);
+// The level before the last upgrade to the installed version, and when
+// that upgrade was (date and time as the log has them); empty when the log
+// records none.
+struct Prior {
+    std::string version;
+    std::string date;
+};
+
+// The prior levels of some installed packages from dpkg's logs, fed newest
+// log first, each log from its start. Within a log the latest line that
+// brought the installed version in decides: an upgrade to it gives its old
+// version, an install of it (after a removal) none; a reinstall of the same
+// version counts for nothing. Once a log has decided for a package, older
+// logs cannot change it.
+class PriorFinder {
+  public:
+    explicit PriorFinder(std::vector<Installed> packages);
+
+    void line(std::string_view line); // one line of the log being read
+    void endLog();                    // older logs come next
+    bool done() const { return m_open == 0; }
+
+    const std::vector<Prior>& priors() const { return m_priors; }
+
+  private:
+    std::vector<Installed> m_packages;
+    std::multimap<std::string, std::size_t, std::less<>> m_byName;
+    std::vector<Prior> m_priors;
+    std::vector<std::optional<Prior>> m_thisLog; // decided by the log being read
+    std::vector<bool> m_settled;
+    std::size_t m_open = 0;
+};
+
+// The prior levels of packages from whole logs given newest first.
+std::vector<Prior> priorLevels(const std::vector<Installed>& packages,
+                               const std::vector<std::string_view>& logsNewestFirst);
 
 // What one report block says about one component, before it is made safe.
 // Texts are UTF-8; the block holds them in code page 437.
+enum class Category { Release, Kernel, Package };
+
 struct Entry {
-    std::string file;        // where the information came from
-    std::string name;        // the component's name, first on the status line
-    std::string description; // what the component is
-    std::string kind;        // one word of 16 or more characters in front of the tag
-    std::string tag;         // what the tab label should read
-    std::string version;     // the version the page's version field shortens
-    std::string id;          // the component id, at most kIdWidth characters
-    std::string type;        // two-letter type code
-    std::string current;     // full installed level
-    std::string prior;       // full level before the last upgrade; empty when none
-    bool focusOnAbi = false; // a kernel release: without a prior, show its ABI number
+    Category category = Category::Package;
+    std::string package;      // the package; for release and kernel the report's name
+    std::string architecture; // empty when unknown
+    std::string source;       // the source package; empty for release and kernel
+    std::string upstream;     // the upstream version; empty when unknown
+    std::string priorDate;    // when the prior level was replaced, from dpkg's log
+    std::string file;         // where the information came from
+    std::string name;         // the component's name, first on the status line
+    std::string note;         // said on the name line in front of the description
+    std::string description;  // what the component is
+    std::string kind;         // one word of 16 or more characters in front of the tag
+    std::string tag;          // what the tab label should read
+    std::string version;      // the version the page's version field shortens
+    std::string id;           // the component id, at most kIdChars characters
+    std::string type;         // two-letter type code
+    std::string current;      // full installed level
+    std::string prior;        // full level before the last upgrade; empty when none
+    bool focusOnAbi = false;  // a kernel release: without a prior, show its ABI number
 };
 
-// How many characters each page field shows behind its leading blank.
-inline constexpr std::size_t kVersionWidth = 3;
-inline constexpr std::size_t kIdWidth = 8;
-inline constexpr std::size_t kCsdWidth = 7;
-inline constexpr std::size_t kTabWidth = 16;
+// How many characters each page field shows behind its leading blank, and
+// the longest tab label.
+inline constexpr std::size_t kVersionChars = page_fields::kShownVersionChars;
+inline constexpr std::size_t kIdChars = page_fields::kShownIdChars;
+inline constexpr std::size_t kCsdChars = page_fields::kShownCsdChars;
+inline constexpr std::size_t kTabChars = page_fields::kTabLabelChars;
 
 // Report text: code page 437 for what it has, '?' for the rest and for
 // control characters; a tab becomes a blank.
@@ -118,12 +167,12 @@ std::string_view withoutEpoch(std::string_view version);
 // Without the epoch and the Debian revision ("1:2.3-4" gives "2.3").
 std::string_view upstreamVersion(std::string_view version);
 
-// The version field: whole leading components of at most kVersionWidth
+// The version field: whole leading components of at most kVersionChars
 // characters ("2.36" gives "2", "5.2.15" gives "5.2"), else a marked cut.
 std::string shortVersion(std::string_view version);
 
 // The current and prior CSD fields: each level whole when it fits
-// kCsdWidth, otherwise a short form with the cut mark that keeps a part
+// kCsdChars, otherwise a short form with the cut mark that keeps a part
 // in which the two differ.
 struct LevelForms {
     std::string current;
@@ -139,8 +188,23 @@ inline constexpr std::size_t kMaxLine = 98;
 // an empty separator line.
 std::string formatBlock(const Entry& entry);
 
-// Makes the ids of all entries distinct, each at most kIdWidth characters;
+// Makes the ids of all entries distinct, each at most kIdChars characters;
 // an id that would repeat an earlier one keeps its end instead.
 void distinctIds(std::vector<Entry>& entries);
+
+// The tab label the reader takes from the entry's name line.
+std::string tabOf(const Entry& entry);
+
+// Makes the tabs of all entries distinct: where packages share a source,
+// each tab names its own package; tabs that would still repeat are numbered.
+void distinctTabs(std::vector<Entry>& entries);
+
+// A message for standard error: control characters and stray bytes of the
+// machine's files become '?', so that none reaches the terminal raw.
+std::string messageText(std::string_view utf8);
+
+// Orders two versions by Debian's rules (dpkg's own library): negative,
+// zero or positive; nothing when either is no version dpkg can order.
+std::optional<int> compareDebianVersions(std::string_view a, std::string_view b);
 
 } // namespace syslevel

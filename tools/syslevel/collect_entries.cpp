@@ -1,0 +1,81 @@
+// All components of the report, in report order: the release, the kernel,
+// then the packages (or the C library alone without a dpkg database).
+#include "sources.h"
+
+#include <cstdlib>
+
+namespace syslevel {
+
+static bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string pointReleaseOfBaseFiles(std::string_view version) {
+    auto dot = version.find('.');
+    if (dot == std::string_view::npos || !isDigits(version.substr(0, dot)))
+        return {};
+    auto major = std::string(version.substr(0, dot));
+    auto plus = version.find('+');
+    if (plus == std::string_view::npos)
+        return isDigits(version.substr(dot + 1)) ? major + ".0" : std::string();
+    auto point = version.substr(plus + 1);
+    auto scheme = "deb" + major + "u";
+    if (!point.starts_with(scheme) || !isDigits(point.substr(scheme.size())))
+        return {};
+    return major + "." + std::string(point.substr(scheme.size()));
+}
+
+// On Debian the point release comes with base-files: the upgrade that
+// brought the installed base-files brought the release's level too, when
+// base-files' version names the release the system says it is.
+static void releasePrior(Entry& release, const std::vector<Entry>& packages) {
+    for (auto& package : packages) {
+        if (package.package != "base-files" || package.prior.empty())
+            continue;
+        if (pointReleaseOfBaseFiles(package.current) != release.current)
+            return;
+        release.prior = pointReleaseOfBaseFiles(package.prior);
+        if (!release.prior.empty())
+            release.priorDate = package.priorDate;
+        return;
+    }
+}
+
+Session currentSession() {
+    auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    Session session;
+    session.desktops = variable("XDG_CURRENT_DESKTOP");
+    session.type = variable("XDG_SESSION_TYPE");
+    if (session.type != "x11" && session.type != "wayland")
+        session.type = !variable("WAYLAND_DISPLAY").empty() ? "wayland"
+                       : !variable("DISPLAY").empty()       ? "x11"
+                                                            : "";
+    return session;
+}
+
+std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session) {
+    std::vector<Entry> entries;
+    if (auto release = releaseEntry(root, messages))
+        entries.push_back(std::move(*release));
+    if (auto kernel = kernelEntry(root, messages))
+        entries.push_back(std::move(*kernel));
+    auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages);
+    if (!packages) {
+        if (auto libc = libcEntry(root, messages))
+            entries.push_back(std::move(*libc));
+    } else {
+        if (!entries.empty() && entries.front().category == Category::Release &&
+            entries.front().prior.empty())
+            releasePrior(entries.front(), *packages);
+        for (auto& entry : *packages)
+            entries.push_back(std::move(entry));
+    }
+    distinctIds(entries);
+    distinctTabs(entries);
+    return entries;
+}
+
+} // namespace syslevel

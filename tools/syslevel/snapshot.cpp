@@ -1,0 +1,317 @@
+#include "snapshot.h"
+#include "text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace syslevel {
+
+static const char* kindName(Category category) {
+    switch (category) {
+    case Category::Release:
+        return "release";
+    case Category::Kernel:
+        return "kernel";
+    case Category::Package:
+        break;
+    }
+    return "package";
+}
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    while (!utf8.empty()) {
+        auto point = frontCodePoint(utf8);
+        if (!point) {
+            out += "\\ufffd";
+            utf8.remove_prefix(1);
+            continue;
+        }
+        if (isControl(point->value)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point->value));
+            out += escape;
+        } else {
+            if (point->value == '"' || point->value == '\\')
+                out += '\\';
+            out += utf8.substr(0, point->length);
+        }
+        utf8.remove_prefix(point->length);
+    }
+    return out + '"';
+}
+
+static std::string jsonOrNull(std::string_view text) {
+    return text.empty() ? "null" : jsonString(text);
+}
+
+std::string snapshotLine(const Entry& entry) {
+    std::string line = "{\"schema\":" + std::to_string(kSnapshotSchema);
+    auto add = [&](const char* key, std::string_view text) {
+        line += ",\"" + std::string(key) + "\":" + jsonOrNull(text);
+    };
+    add("kind", kindName(entry.category));
+    add("type", std::string_view(entry.type).substr(0, 2));
+    add("package", entry.package);
+    add("architecture", entry.architecture);
+    add("source", entry.source);
+    add("version", entry.current);
+    add("upstream", entry.upstream);
+    add("prior", entry.prior);
+    add("prior_date", entry.prior.empty() ? "" : entry.priorDate);
+    add("description", entry.description);
+    add("file", entry.file);
+    add("component_id", entry.id);
+    add("tab", tabOf(entry));
+    return line + '}';
+}
+
+Component componentOf(const Entry& entry) {
+    return {kindName(entry.category),
+            entry.package,
+            entry.architecture,
+            entry.source,
+            entry.current,
+            entry.prior,
+            entry.priorDate};
+}
+
+// A text field of an object: its text, empty for null or when absent.
+static bool textField(const nlohmann::json& object, const char* key, std::string& text,
+                      std::string& error) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return true;
+    if (!it->is_string()) {
+        error = std::string("\"") + key + "\" is not a text";
+        return false;
+    }
+    text = it->get<std::string>();
+    return true;
+}
+
+static std::string componentFrom(const nlohmann::json& object, Component& component) {
+    if (!object.is_object())
+        return "not a JSON object";
+    auto schema = object.find("schema");
+    if (schema == object.end())
+        return object.contains("change") ? "a list of changes, not a snapshot"
+                                         : "no \"schema\": not a syslevel snapshot";
+    if (!schema->is_number_integer() || *schema != kSnapshotSchema)
+        return "schema " + schema->dump() + ", not " + std::to_string(kSnapshotSchema);
+    std::string error;
+    for (auto [key, text] : {std::pair{"kind", &component.kind},
+                             {"package", &component.package},
+                             {"architecture", &component.architecture},
+                             {"source", &component.source},
+                             {"version", &component.version},
+                             {"prior", &component.prior},
+                             {"prior_date", &component.priorDate}})
+        if (!textField(object, key, *text, error))
+            return error;
+    if (component.kind != "release" && component.kind != "kernel" && component.kind != "package")
+        return "kind \"" + messageText(component.kind) + "\" is none of release, kernel, package";
+    if (component.package.empty())
+        return "no \"package\"";
+    return {};
+}
+
+Snapshot readSnapshot(std::string_view text) {
+    Snapshot snapshot;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
+            continue;
+        auto where = "line " + std::to_string(number) + ": ";
+        if (snapshot.components.size() == kMaxSnapshotComponents) {
+            snapshot.error =
+                where + "more than " + std::to_string(kMaxSnapshotComponents) + " components";
+            return snapshot;
+        }
+        auto object = nlohmann::json::parse(line, nullptr, false);
+        if (object.is_discarded()) {
+            snapshot.error = where + "not JSON: not a syslevel snapshot";
+            return snapshot;
+        }
+        Component component;
+        if (auto error = componentFrom(object, component); !error.empty()) {
+            snapshot.error = where + error;
+            return snapshot;
+        }
+        snapshot.components.push_back(std::move(component));
+    }
+    if (snapshot.components.empty() && snapshot.error.empty())
+        snapshot.error = "no component: not a syslevel snapshot";
+    return snapshot;
+}
+
+// How a component's level went from before to after; empty when it stayed.
+static std::string changeOf(const Component& before, const Component& after) {
+    if (before.version == after.version)
+        return {};
+    if (before.version.empty() || after.version.empty())
+        return "changed";
+    auto order = compareDebianVersions(before.version, after.version);
+    if (!order)
+        return "changed";
+    return *order < 0 ? "upgraded" : *order > 0 ? "downgraded" : "";
+}
+
+std::vector<Change> changesBetween(const std::vector<Component>& before,
+                                   const std::vector<Component>& after) {
+    // Matched by kind, package and architecture; what is left then by kind
+    // and package alone where that pairs exactly one with one (a package
+    // that became Architecture: all, a kernel whose machine is unknown).
+    using Key = std::tuple<std::string, std::string, std::string>;
+    std::multimap<Key, std::size_t> byFullKey;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        byFullKey.emplace(Key{before[i].kind, before[i].package, before[i].architecture}, i);
+    std::vector<std::optional<std::size_t>> match(after.size());
+    std::vector<bool> used(before.size());
+    for (std::size_t j = 0; j < after.size(); ++j) {
+        auto it = byFullKey.find(Key{after[j].kind, after[j].package, after[j].architecture});
+        if (it == byFullKey.end())
+            continue;
+        match[j] = it->second;
+        used[it->second] = true;
+        byFullKey.erase(it);
+    }
+    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> leftBefore, leftAfter;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!used[i])
+            leftBefore[{before[i].kind, before[i].package}].push_back(i);
+    for (std::size_t j = 0; j < after.size(); ++j)
+        if (!match[j])
+            leftAfter[{after[j].kind, after[j].package}].push_back(j);
+    for (auto& [key, js] : leftAfter) {
+        auto it = leftBefore.find(key);
+        if (js.size() == 1 && it != leftBefore.end() && it->second.size() == 1) {
+            match[js.front()] = it->second.front();
+            used[it->second.front()] = true;
+        }
+    }
+
+    std::vector<Change> changes;
+    for (std::size_t j = 0; j < after.size(); ++j) {
+        if (!match[j]) {
+            changes.push_back({"new", std::nullopt, after[j]});
+            continue;
+        }
+        auto change = changeOf(before[*match[j]], after[j]);
+        if (!change.empty())
+            changes.push_back({change, before[*match[j]], after[j]});
+    }
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!used[i])
+            changes.push_back({"removed", before[i], std::nullopt});
+    return changes;
+}
+
+static const Component& either(const Change& change) {
+    return change.after ? *change.after : *change.before;
+}
+
+std::string changeLine(const Change& change) {
+    const auto& component = either(change);
+    std::string line = "{\"change\":" + jsonString(change.change);
+    auto add = [&](const char* key, std::string_view text) {
+        line += ",\"" + std::string(key) + "\":" + jsonOrNull(text);
+    };
+    add("package", component.package);
+    add("from", change.before ? change.before->version : "");
+    add("to", change.after ? change.after->version : "");
+    add("kind", component.kind);
+    add("architecture", component.architecture);
+    add("source", component.source);
+    add("date", change.after ? change.after->priorDate : "");
+    return line + '}';
+}
+
+// Characters of a UTF-8 text, each counted once.
+static std::size_t characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The text cut to width characters, its last one "…" when cut.
+static std::string fitted(const std::string& text, std::size_t width) {
+    if (characters(text) <= width)
+        return text;
+    std::size_t keep = 0, count = 0;
+    while (keep < text.size() && count + 1 < width) {
+        ++keep;
+        while (keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
+            ++keep;
+        ++count;
+    }
+    return text.substr(0, keep) + "…";
+}
+
+std::string changeTable(const std::vector<Change>& changes, std::size_t width) {
+    std::map<std::string, int> names;
+    for (auto& change : changes)
+        ++names[either(change).package];
+    std::vector<std::vector<std::string>> rows{
+        {"CHANGE", "PACKAGE", "FROM", "TO", "DATE", "SOURCE"}};
+    for (auto& change : changes) {
+        const auto& component = either(change);
+        auto package = component.package;
+        if (names[package] > 1 && !component.architecture.empty())
+            package += ':' + component.architecture;
+        auto level = [](const std::optional<Component>& side) {
+            return side && !side->version.empty() ? side->version : std::string("-");
+        };
+        rows.push_back(
+            {change.change, package, level(change.before), level(change.after),
+             change.after && !change.after->priorDate.empty() ? change.after->priorDate : "-",
+             component.source.empty() ? "-" : component.source});
+    }
+    for (auto& row : rows)
+        for (auto& cell : row)
+            cell = messageText(cell);
+
+    std::vector<std::size_t> widths(rows.front().size());
+    for (auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], characters(row[c]));
+    auto total = [&](std::size_t columns) {
+        std::size_t sum = 2 * (columns - 1);
+        for (std::size_t c = 0; c < columns; ++c)
+            sum += widths[c];
+        return sum;
+    };
+    // The source and then the date give way first, then the package name
+    // is cut behind a mark, down to a few characters. Levels are never cut,
+    // since a cut level can read as another one: a terminal narrower than
+    // that wraps the lines instead.
+    std::size_t columns = widths.size();
+    while (width > 0 && columns > 4 && total(columns) > width)
+        --columns;
+    constexpr std::size_t kShortestPackage = 12;
+    if (width > 0 && total(columns) > width && widths[1] > kShortestPackage) {
+        auto excess = total(columns) - width;
+        widths[1] = excess < widths[1] - kShortestPackage ? widths[1] - excess : kShortestPackage;
+    }
+    std::string table;
+    for (auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < columns; ++c) {
+            auto cell = fitted(row[c], widths[c]);
+            line += cell;
+            if (c + 1 < columns)
+                line += std::string(widths[c] - characters(cell) + 2, ' ');
+        }
+        table += line + '\n';
+    }
+    return table;
+}
+
+} // namespace syslevel

@@ -1,0 +1,61 @@
+// Snapshots: the full facts of each component as one JSON object per line
+// (syslevel --json), read back and compared (syslevel --since).
+#pragma once
+
+#include "syslevel.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace syslevel {
+
+// The snapshot's form; a later form gets another number.
+inline constexpr int kSnapshotSchema = 1;
+
+// One line of a snapshot, without its line end.
+std::string snapshotLine(const Entry& entry);
+
+// What a snapshot holds of one component; empty texts where it holds null.
+struct Component {
+    std::string kind; // "release", "kernel" or "package"
+    std::string package;
+    std::string architecture;
+    std::string source;
+    std::string version;
+    std::string prior;
+    std::string priorDate;
+};
+Component componentOf(const Entry& entry);
+
+struct Snapshot {
+    std::vector<Component> components;
+    std::string error; // why the text is no snapshot; empty when it is one
+};
+// At most kMaxSnapshotComponents components; a longer text is refused.
+inline constexpr std::size_t kMaxSnapshotComponents = 100000;
+Snapshot readSnapshot(std::string_view text);
+
+// A component whose level differs between two snapshots. "changed" where
+// a level is no version Debian's rules can order.
+struct Change {
+    std::string change; // "upgraded", "downgraded", "new", "removed", "changed"
+    std::optional<Component> before, after;
+};
+// The changes from before to after: in the order of after, then the
+// removed ones in the order of before.
+std::vector<Change> changesBetween(const std::vector<Component>& before,
+                                   const std::vector<Component>& after);
+
+// One line of syslevel --since --json, without its line end.
+std::string changeLine(const Change& change);
+
+// The changes as a table of at most width characters a line (0: any).
+std::string changeTable(const std::vector<Change>& changes, std::size_t width);
+
+// A text as a JSON string: control characters escaped, every stray byte
+// U+FFFD, so that the line stays valid JSON and moves no terminal.
+std::string jsonString(std::string_view utf8);
+
+} // namespace syslevel
