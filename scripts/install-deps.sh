@@ -14,8 +14,8 @@ packages="
   valgrind
   desktop-file-utils lintian dpkg-dev file man-db groff-base
 "
-# syslevel: Debian's version order (dpkg's library, static) and JSON snapshots.
-packages="$packages libdpkg-dev nlohmann-json3-dev"
+# syslevel: JSON snapshots.
+packages="$packages nlohmann-json3-dev"
 
 missing=""
 for p in $packages; do

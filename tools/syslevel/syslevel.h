@@ -203,8 +203,9 @@ void distinctTabs(std::vector<Entry>& entries);
 // machine's files become '?', so that none reaches the terminal raw.
 std::string messageText(std::string_view utf8);
 
-// Orders two versions by Debian's rules (dpkg's own library): negative,
-// zero or positive; nothing when either is no version dpkg can order.
+// Orders two versions by Debian's rules, as `dpkg --compare-versions`
+// answers: negative, zero or positive; nothing when either is no version
+// dpkg can order, or dpkg cannot be run.
 std::optional<int> compareDebianVersions(std::string_view a, std::string_view b);
 
 } // namespace syslevel
