@@ -67,7 +67,8 @@ class ReportCommand : public testing::Test {
         return runProgram({installed}, workDir.path(), &env);
     }
 
-    std::string report() const { return readFile(workDir.file(kReportFileName)); }
+    // The report file as the probe found it after the command.
+    std::string report() const { return readFile(workDir.file("captured.txt")); }
 
     TempDir installDir, workDir, userDir;
     std::string installed;
@@ -113,16 +114,20 @@ TEST_F(ReportCommand, WritesTheReportFileInTheCurrentDirectory) {
     std::string path = userDir.path() + ":" + savedPath;
     setenv("PATH", path.c_str(), 1);
     std::string written;
+    struct stat file {};
     {
         ScopedCwd cwd(workDir.path());
         runReportCommand();
-        written = report();
+        written = readFile(workDir.file(kReportFileName));
+        lstat(workDir.file(kReportFileName).c_str(), &file);
         readReport(componentTable, &componentCount);
     }
     std::string pathAfter = std::getenv("PATH");
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_EQ(pathAfter, path);
     EXPECT_EQ(written.rfind("user " + path + ":", 0), 0u) << written;
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_mode & 07777, 0600u) << "others could read the report";
     EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
 }
 
@@ -141,10 +146,8 @@ TEST_F(ReportCommandSpecialFile, LinkTargetIsLeftUnchanged) {
     ASSERT_EQ(symlink(target.c_str(), workDir.file(kReportFileName).c_str()), 0);
     Captured probe = run({"PATH=/nonexistent"});
     EXPECT_EQ(readFile(target), "the user's own text\n");
-    struct stat st;
-    ASSERT_EQ(lstat(workDir.file(kReportFileName).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
+    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
     EXPECT_EQ(probe.err, "syslevel.dat was not a regular file; removed it before the report.\n");
 }
 
