@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -103,6 +104,21 @@ TEST_F(ReportCommand, UsersSyslevelWins) {
     Captured probe = run({"PATH=" + path});
     EXPECT_EQ(report(), "user " + path + ":" + installDir.path() + "\n");
     EXPECT_EQ(probe.out, path + "\n");
+}
+
+// A directory whose path holds a colon cannot stand in PATH as it is; the
+// syslevel beside the program is still found, and PATH shows no piece of
+// that path.
+TEST_F(ReportCommand, FindsTheSyslevelBesideAnExecutableInADirectoryWithAColon) {
+    std::string odd = installDir.file("with:colon");
+    ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+    std::string probe = installProbe(odd);
+    writeFakeSyslevel(odd, "beside");
+    std::vector<std::string> env{"PATH=/nonexistent"};
+    Captured run = runProgram({probe}, workDir.path(), &env);
+    EXPECT_EQ(report().rfind("beside /nonexistent:/proc/", 0), 0u) << report() << run.err;
+    EXPECT_EQ(report().find("with"), std::string::npos) << report();
+    EXPECT_EQ(run.err, "");
 }
 
 // In this process too: the user's syslevel, first on PATH, writes the report
@@ -305,6 +321,10 @@ TEST_P(ReportCommandHung, SignalEndsCommandAndProgram) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        struct rlimit noCore {
+            0, 0
+        };
+        setrlimit(RLIMIT_CORE, &noCore); // SIGQUIT would leave one
         if (chdir(workDir.path().c_str()) != 0)
             _exit(127);
         char* argv[] = {const_cast<char*>(installed.c_str()), const_cast<char*>("read"), nullptr};
@@ -345,6 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
         HungCommandCase{"Interrupt", SIGINT,
                         "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
         HungCommandCase{"HangUp", SIGHUP,
+                        "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
+        HungCommandCase{"Quit", SIGQUIT,
                         "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
         HungCommandCase{"CommandIgnoresTerminate", SIGTERM,
                         "trap '' TERM; /bin/sleep 1000 & echo $! >>\"$PIDS\"; "
