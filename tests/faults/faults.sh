@@ -82,7 +82,7 @@ expect_stderr=        # an ERE that the standard error stream must match
 expect_no_stderr=0    # 1: the standard error stream must stay empty
 expect_rows=          # quindle-report: the number of components in the table
 expect_stdout=        # quindle-report: an ERE that the standard output must match
-expect_stdout_absent= # quindle-report: an ERE that no run's standard output may match
+expect_absent=        # an ERE that no run's standard output or error may match
 reference_syslevel=   # quindle: a syslevel whose ordinary run shows the same window
 wait_seconds=30       # how long the program may take to show its window
 exit_seconds=20       # how long it may take to end after the window is closed
@@ -262,11 +262,16 @@ as_attacker() {
     attacker=(setpriv --reuid=65533 --regid=65533 --clear-groups)
 }
 
+# A forged report of 40 blocks: a reader that takes it writes that blocks
+# were left out, so that both programs show whether it was read.
 forged_report() {
-    printf '%s\n' 'C:\FORGED.LVL' 'Forged Block' 'Version 6.66 ID FORGED001' 'Type 9' \
-        'Current CSD: XX_666' 'Prior CSD: XX_665' '' >"$work/forged.dat"
+    local n
+    for n in $(seq 40); do
+        printf '%s\n' 'C:\FORGED.LVL' 'Forged Block' 'Version 6.66 ID FORGED001' 'Type 9' \
+            'Current CSD: XX_666' 'Prior CSD: XX_665' ''
+    done >"$work/forged.dat"
     chown 65533:65533 "$work/forged.dat"
-    expect_stdout_absent='Forged|FORGED'
+    expect_absent='Forged|FORGED|more were left out'
 }
 
 # In a directory the attacker owns, a link to a device-like target (a FIFO
@@ -303,15 +308,15 @@ arrange_attacker-fifo-forgery() {
     : >"$work/stolen"
     chown 65533:65533 "$work/stolen"
     fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
+    # Each FIFO planted gets a reader of its own, so that the loop plants
+    # again at once when the name is removed.
     planter="while :; do
         mkfifo syslevel.dat 2>/dev/null || continue
-        exec 3<>syslevel.dat
-        if timeout 2 head -c 1 <&3 >>'$work/stolen'; then
-            rm -f syslevel.dat; cp '$work/forged.dat' syslevel.dat
-            timeout 2 cat <&3 >>'$work/stolen'
-        fi
-        exec 3<&-
-        [ -p syslevel.dat ] && rm -f syslevel.dat
+        (exec 3<>syslevel.dat
+         if timeout 3 head -c 1 <&3 >>'$work/stolen'; then
+             rm -f syslevel.dat; cp '$work/forged.dat' syslevel.dat
+             timeout 2 cat <&3 >>'$work/stolen'
+         fi) &
     done 2>/dev/null"
     planted_files=1
     lost_race_status=1
@@ -404,14 +409,17 @@ EOF
 
 # The program started with a standard stream closed never takes a file of
 # its own for it.
+# The command's standard input is /dev/null, whatever the program's is.
 arrange_closed-stdin() {
     wrap=(/bin/sh -c 'exec "$@" <&-' closer)
-    if [ "$program" = quindle-report ]; then
-        args=(--json -)
-        expect_status=1
-        expect_stderr='^quindle-report: cannot read standard input: Bad file descriptor$'
-        expect_rows=0
-    fi
+    local report=$here/../fixtures/report/sample.dat
+    fake_syslevel <<EOF
+input=\$(readlink /proc/self/fd/0)
+[ "\$input" = /dev/null ] || { echo "syslevel: standard input is \$input" >&2; exit 1; }
+cat '$report'
+EOF
+    expect_rows=3
+    reference_syslevel="cat '$report'"
 }
 
 arrange_closed-stdout() {
@@ -673,6 +681,15 @@ fi
 # run leaves behind.
 before=$(cd "$cwd" && find . -mindepth 1 | sort)
 
+# What the attacker planted must never show in what a run wrote to $1.
+check_absent() {
+    [ -n "$expect_absent" ] || return 0
+    if grep -Eqa "$expect_absent" "$1/stdout" "$1/stderr"; then
+        fail "run $run read what the attacker planted: $(grep -Eha -m1 "$expect_absent" \
+            "$1/stdout" "$1/stderr" | head -c 100)"
+    fi
+}
+
 # Waits up to $1 seconds for the program to end and sets status; one that
 # does not end is killed and counts as hung.
 # The program runs in a process group of its own (setsid), so that what it
@@ -826,6 +843,7 @@ elif [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     else
         for ((run = 1; run <= runs; run++)); do
             run_window "$cwd" "$path" "$out"
+            check_absent "$out"
             [ "$status" = 0 ] || break
         done
     fi
@@ -868,10 +886,7 @@ else
         start_program "$cwd" "$path" "$out"
         wait_for_program "$wait_seconds"
         [ "$runs" = 1 ] || cat "$out/stderr" >>"$out/all-runs.stderr"
-        if [ -n "$expect_stdout_absent" ] && grep -Eq "$expect_stdout_absent" "$out/stdout"; then
-            fail "run $run read what the attacker planted: $(grep -Em1 "$expect_stdout_absent" \
-                "$out/stdout" | head -c 100)"
-        fi
+        check_absent "$out"
         [ "$program" = quindle-report ] && [ "$status" = "$lost_race_status" ] && status=0
         [ "$status" = 0 ] || break
     done
