@@ -46,6 +46,20 @@ sockaddr_un turnName(const struct stat& dir, socklen_t& length) {
     return name;
 }
 
+void goOnWithoutTurn(int error) {
+    std::fprintf(stderr,
+                 "Cannot take this directory's turn at the report (%s); going on without "
+                 "it.\n",
+                 std::strerror(error));
+}
+
+void sayNameLeft() {
+    std::fprintf(stderr,
+                 "%s no longer names the report file that was made; it was left as it "
+                 "is.\n",
+                 kReportFileName);
+}
+
 void pause50ms() {
     timespec pause{0, 50'000'000};
     nanosleep(&pause, nullptr);
@@ -83,10 +97,7 @@ bool ReportTurn::takeTurn() {
     struct stat dir;
     lock_ = aboveStandardStreams(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (lock_ < 0 || fstat(dir_, &dir) != 0) {
-        std::fprintf(stderr,
-                     "Cannot take this directory's turn at the report (%s); going on "
-                     "without it.\n",
-                     std::strerror(errno));
+        goOnWithoutTurn(errno);
         return true;
     }
     socklen_t length = 0;
@@ -95,10 +106,7 @@ bool ReportTurn::takeTurn() {
         if (bind(lock_, reinterpret_cast<const sockaddr*>(&name), length) == 0)
             return true;
         if (errno != EADDRINUSE) {
-            std::fprintf(stderr,
-                         "Cannot take this directory's turn at the report (%s); going on "
-                         "without it.\n",
-                         std::strerror(errno));
+            goOnWithoutTurn(errno);
             return true;
         }
         if (tries == 0)
@@ -120,10 +128,7 @@ ReportTurn::~ReportTurn() {
         made_ = false;
         setFileToDelete(-1, 0, 0);
         if (deleteOwnFile(dir_, device_, inode_) == ESTALE)
-            std::fprintf(stderr,
-                         "%s no longer names the report file that was made; it was left "
-                         "as it is.\n",
-                         kReportFileName);
+            sayNameLeft();
     }
     for (int fd : {file_, lock_, dir_})
         if (fd >= 0)
@@ -238,10 +243,7 @@ void ReportTurn::deleteFile() {
     setFileToDelete(-1, 0, 0);
     int error = deleteOwnFile(dir_, device_, inode_);
     if (error == ESTALE) {
-        std::fprintf(stderr,
-                     "%s no longer names the report file that was made; it was left as "
-                     "it is.\n",
-                     kReportFileName);
+        sayNameLeft();
     } else if (error != 0) {
         errno = error;
         std::perror("Could not remove file.");
