@@ -218,17 +218,18 @@ int runCommandInto(int out) {
     std::fflush(nullptr);
     pid_t pid = startCommand(env, out, tty);
     int status = pid ? waitForCommand(pid, tty) : 0;
-    commandEnded();
     if (tty >= 0) {
         giveTerminal(tty, getpgrp());
         close(tty);
     }
-    if (!pid)
-        return -1;
     // An interrupt or quit from the terminal reached only the command,
-    // which held the terminal; it ends the program as well.
-    if (tty >= 0 && WIFSIGNALED(status) &&
+    // which held the terminal; it ends the rest of the command's group
+    // and the program as well.
+    if (pid && tty >= 0 && WIFSIGNALED(status) &&
         (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
         takeSignalOfCommand(WTERMSIG(status));
+    commandEnded();
+    if (!pid)
+        return -1;
     return exitStatus(status);
 }

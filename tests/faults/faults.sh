@@ -407,6 +407,53 @@ EOF
     wait_seconds=20
 }
 
+# An interrupt typed on the terminal while the command holds its
+# foreground ends the command and the program, and deletes the report.
+arrange_terminal-interrupt() {
+    [ "$program" = quindle-report ] || skip "the terminal case is quindle-report's"
+    [ -x /usr/bin/python3 ] || skip "python3 is needed for a terminal"
+    fake_syslevel <<EOF
+echo \$\$ >>'$work/hung-pids'
+echo 'syslevel: started' >&2
+sleep 1000 &
+echo \$! >>'$work/hung-pids'
+wait
+EOF
+    # Runs its arguments on a new terminal and types Ctrl-C once the
+    # command has said that it started; exits as the program did.
+    cat >"$work/type-interrupt" <<'EOF'
+#!/usr/bin/python3
+import os, pty, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("sh", ["sh", "-c", 'stty tostop; exec "$@"', "sh"] + sys.argv[1:])
+seen, deadline = b"", time.time() + 20
+while b"started" not in seen and time.time() < deadline:
+    try:
+        seen += os.read(fd, 256)
+    except OSError:
+        break
+sys.stdout.buffer.write(seen)
+os.write(fd, b"\x03")
+_, status = os.waitpid(pid, 0)
+sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
+EOF
+    chmod 755 "$work/type-interrupt"
+    wrap=("$work/type-interrupt")
+    expect_status=130
+    expect_stdout='syslevel: started'
+    wait_seconds=25
+    check_case() {
+        local hung
+        for hung in $(cat "$work/hung-pids" 2>/dev/null); do
+            if kill -0 "$hung" 2>/dev/null && [ "$(ps -o stat= -p "$hung" | cut -c1)" != Z ]; then
+                fail "the report command's process $hung still runs"
+                kill -KILL "$hung"
+            fi
+        done
+    }
+}
+
 # The program started with a standard stream closed never takes a file of
 # its own for it.
 # The command's standard input is /dev/null, whatever the program's is.
