@@ -33,8 +33,7 @@ std::string fullReport() {
 // The report as an open stream, as the reader's stream entry takes it.
 class ReportStream {
   public:
-    explicit ReportStream(std::string& text)
-        : stream_(fmemopen(text.data(), text.size(), "r")) {
+    explicit ReportStream(std::string& text) : stream_(fmemopen(text.data(), text.size(), "r")) {
         if (!stream_) {
             std::perror("quindle bench");
             std::exit(1);

@@ -2,8 +2,8 @@
 // the reader's stream entry into the Component table, and the table, its
 // order and the page texts of every entry are checked.
 #include "fuzz_support.h"
-#include "report_input.h"
 #include "report.h"
+#include "report_input.h"
 #include "tab_label_model.h"
 
 #include <cstring>

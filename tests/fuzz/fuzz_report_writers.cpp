@@ -2,8 +2,8 @@
 // one sound JSON object in table order, and the table is valid UTF-8
 // without control characters whose wrapped lines fit the width.
 #include "fuzz_support.h"
-#include "report_input.h"
 #include "report.h"
+#include "report_input.h"
 #include "report_view.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // reader takes as one component with every value whole, and the levels of
 // version-like texts that differ must show differently.
 #include "fuzz_support.h"
-#include "report_input.h"
 #include "report.h"
+#include "report_input.h"
 #include "syslevel.h"
 
 #include <cstring>
