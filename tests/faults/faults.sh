@@ -274,20 +274,41 @@ forged_report() {
     expect_absent='Forged|FORGED|more were left out'
 }
 
-# In a directory the attacker owns, a link to a device-like target (a FIFO
-# that the attacker reads all the while) planted between the removal of the
-# old entry and the creation of the new one.
+# In a directory the attacker owns, links to device-like targets (a FIFO
+# and a pty, which the attacker reads all the while) planted between the
+# removal of the old entry and the creation of the new one.
 arrange_attacker-device-link() {
     as_attacker
+    [ -x /usr/bin/python3 ] || skip "python3 is needed for a pty"
     chown 65533:65533 "$cwd"
     mkfifo "$work/device"
     : >"$work/stolen"
-    chown 65533:65533 "$work/device" "$work/stolen"
+    mkdir "$work/attacker"
+    chown 65533:65533 "$work/device" "$work/stolen" "$work/attacker"
     setsid "${attacker[@]}" bash -c 'while :; do cat "$1" >>"$2"; done' reader "$work/device" \
         "$work/stolen" </dev/null >/dev/null 2>&1 &
     others+=($!)
+    # A pty of the attacker's: its name in attacker/pty, what reaches it in
+    # stolen.
+    setsid "${attacker[@]}" /usr/bin/python3 -c '
+import os, sys, tty
+master, slave = os.openpty()
+tty.setraw(slave)
+open(sys.argv[1] + ".new", "w").write(os.ttyname(slave))
+os.rename(sys.argv[1] + ".new", sys.argv[1])
+with open(sys.argv[2], "ab", buffering=0) as stolen:
+    while True:
+        stolen.write(os.read(master, 4096))' "$work/attacker/pty" "$work/stolen" \
+        </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    local waited=0
+    while [ ! -s "$work/attacker/pty" ] && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ -s "$work/attacker/pty" ] || fail "the attacker has no pty"
     fake_syslevel <<<"$planted_block"
-    planter="while :; do ln -s '$work/device' syslevel.dat; done 2>/dev/null"
+    planter="while :; do ln -s '$work/device' syslevel.dat; ln -s '$(cat "$work/attacker/pty")' syslevel.dat; done 2>/dev/null"
     lost_race_status=1 # quindle-report: the planter won, no report was captured
     runs=20
     [ "$program" = quindle ] && runs=3
