@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // What the report says about one installed component, as fixed-width texts.
 struct Component {
@@ -36,9 +37,9 @@ extern char priorCsdText[35];
 extern char typeText[15];
 extern char tabText[17];
 
-// The command line the report command hands to the shell, and the report
-// file it names.
-inline constexpr const char* kReportCommandLine = "syslevel>syslevel.dat";
+// What the report command hands to the shell, and the report file in the
+// current directory that the program makes and the command writes.
+inline constexpr const char* kReportCommand = "exec syslevel";
 inline constexpr const char* kReportFileName = "syslevel.dat";
 
 // Copies text without its last character into dest (an empty text stays
@@ -48,18 +49,20 @@ void textWithoutLastChar(char* dest, const char* text, int destSize);
 // Derives the entry's tab label from its name line and stores it.
 void applyTabLabelRule(Component& entry);
 
-// Runs the report command through the shell and waits for it to end.
+// Begins the program's report turn: makes the report file in the current
+// directory and runs the report command into it, waiting for it to end.
 void runReportCommand();
 
-// The shell's exit status from the last report command (128 and the signal
-// when a signal ended it), or -1 when the command did not run. The program
-// does not look at it; quindle-report does.
-int reportCommandStatus();
-
-// Reads the report file into table slots 1.., writes the count, orders the
-// entries, closes and deletes the report file; diagnostics go to stdout and
-// stderr.
+// Reads the report that the turn captured into table slots 1.., writes the
+// count, orders the entries, closes the report file and deletes it, and
+// ends the turn; diagnostics go to stdout and stderr. Without a report
+// file of the turn's, it gives the open diagnostics and a count of 0.
 void readReport(Component* table, uint16_t* count);
+
+// Reads a report from an open text stream into table slots 1.., writes
+// the count and orders the entries; the stream stays open. A note on
+// standard output says how many blocks beyond the table were left out.
+void readReportStream(std::FILE* stream, Component* table, uint16_t* count);
 
 // Orders entries 1 to count by tab label (exchange sort through the scratch
 // slot count + 1).

@@ -1,7 +1,9 @@
-// The report command: runs the syslevel command through the shell so that
-// its report lands in the report file of the current directory.
+// The report command: runs the syslevel command through the shell, with
+// its standard output in the report file that the turn made.
+#include "report_command.h"
+
 #include "report.h"
-#include "report_turn.h"
+#include "report_signals.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,11 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -64,65 +64,85 @@ std::string pathWithDirectory(const std::optional<std::string>& path, const std:
     return base + ":" + dir;
 }
 
+// A directory whose path holds a colon cannot stand in PATH as it is; the
+// command reaches it through a descriptor of ours while it runs.
+class BundledDirectory {
+  public:
+    BundledDirectory() : path_(executableDirectory()) {
+        if (path_.find(':') == std::string::npos)
+            return;
+        fd_ = open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        path_ = fd_ < 0 ? std::string()
+                        : "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_);
+    }
+    ~BundledDirectory() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    BundledDirectory(const BundledDirectory&) = delete;
+    BundledDirectory& operator=(const BundledDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // The command's environment: the program's own, with the PATH above. The
 // program's environment itself is never changed.
-std::vector<std::string> commandEnvironment() {
+std::vector<std::string> commandEnvironment(const std::string& dir) {
     std::vector<std::string> env;
-    std::string dir = executableDirectory();
-    // A directory holding a colon cannot stand in PATH as one entry.
-    bool extend = !dir.empty() && dir.find(':') == std::string::npos;
     for (char** entry = environ; *entry; ++entry)
-        if (!extend || std::strncmp(*entry, "PATH=", 5) != 0)
+        if (dir.empty() || std::strncmp(*entry, "PATH=", 5) != 0)
             env.emplace_back(*entry);
-    if (extend)
+    if (!dir.empty())
         env.push_back("PATH=" + pathWithDirectory(currentPath(), dir));
     return env;
 }
 
-// The shell's redirection would write through whatever already has the
-// report file's name: the target of a link, the other names of a
-// hard-linked file, a FIFO it would block on. The reader deletes that name
-// at the end in any case, so it is removed first; the shell then creates
-// the file anew (noclobber). Returns false, with one line saying why, when
-// an entry stays: a directory is the user's and is left as it is.
-bool removeOldReportFile(int dir) {
-    struct stat st;
-    if (fstatat(dir, kReportFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            return true;
-        keepOldEntry(errno);
-        std::fprintf(stderr, "Cannot look at the old %s (%s); the report command was not run.\n",
-                     kReportFileName, std::strerror(errno));
-        return false;
+// The terminal whose foreground the program holds, or -1: the command
+// gets that foreground while it runs, so that its messages reach the
+// terminal even under "stty tostop", and the program takes it back after.
+int foregroundTerminal() {
+    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0)
+        return -1;
+    if (tcgetpgrp(tty) != getpgrp()) {
+        close(tty);
+        return -1;
     }
-    if (S_ISDIR(st.st_mode)) {
-        keepOldEntry(EISDIR);
-        std::fprintf(stderr, "%s is a directory; the report command was not run.\n",
-                     kReportFileName);
-        return false;
-    }
-    if (unlinkat(dir, kReportFileName, 0) != 0) {
-        keepOldEntry(errno);
-        std::fprintf(stderr, "Cannot remove the old %s (%s); the report command was not run.\n",
-                     kReportFileName, std::strerror(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode))
-        std::fprintf(stderr, "%s was not a regular file; removed it before the report.\n",
-                     kReportFileName);
-    return true;
+    return tty;
 }
 
-// Starts "sh -C -c syslevel>syslevel.dat" in a process group of its own,
-// with the default signal mask and SIGPIPE back at its default action.
-pid_t startCommand(const std::vector<std::string>& env) {
+// tcsetpgrp from a background group, with SIGTTOU held off meanwhile.
+void giveTerminal(int tty, pid_t group) {
+    sigset_t ttou, saved;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &saved);
+    tcsetpgrp(tty, group);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// Starts "sh -c 'exec syslevel'" in a process group of its own, with its
+// output in out, its input from /dev/null, the default signal mask and
+// SIGPIPE back at its default action.
+pid_t startCommand(const std::vector<std::string>& env, int out, int tty) {
     std::vector<char*> envp;
     for (const std::string& entry : env)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     // posix_spawn does not write to its arguments.
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-C"), const_cast<char*>("-c"),
-                    const_cast<char*>(kReportCommandLine), nullptr};
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>(kReportCommand), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (tty >= 0)
+        posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -138,38 +158,16 @@ pid_t startCommand(const std::vector<std::string>& env) {
 
     pid_t pid = 0;
     beginCommandStart();
-    int error = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, envp.data());
+    int error = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, envp.data());
     endCommandStart(error == 0 ? pid : 0);
     posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         std::fprintf(stderr, "Cannot run the report command: %s\n", std::strerror(error));
         return 0;
     }
     return pid;
 }
-
-// A FIFO planted under the report file's name after the removal holds the
-// shell in its open until a reader comes; opening it for reading for a
-// moment lets the open go on, and the command's writes then fail.
-void releaseWriterOfPlantedFifo(int dir) {
-    struct stat st;
-    if (fstatat(dir, kReportFileName, &st, 0) != 0 || !S_ISFIFO(st.st_mode))
-        return;
-    int fifo = openat(dir, kReportFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fifo >= 0)
-        close(fifo);
-}
-
-int openProcessHandle(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
-
-int lastCommandStatus = -1;
 
 // The shell's exit status, or 128 and the signal that ended it.
 int exitStatus(int waitStatus) {
@@ -180,46 +178,58 @@ int exitStatus(int waitStatus) {
     return -1;
 }
 
-// Waits for the shell to end, looking at the report file's name now and
-// then for a FIFO that holds it; returns the shell's exit status.
-int waitForCommand(pid_t pid, int dir) {
-    int handle = openProcessHandle(pid);
-    int result = -1;
+// A command stopped for want of the terminal gets it when the program can
+// give it, or is ended; any other stop is continued, so that the program
+// never waits on a stopped command.
+void resumeStopped(pid_t group, int sig, int tty) {
+    if (sig == SIGTTOU || sig == SIGTTIN) {
+        if (tty < 0) {
+            std::fprintf(stderr, "The report command was stopped, as it needs the terminal that "
+                                 "this program does not hold; it was ended.\n");
+            kill(-group, SIGKILL);
+            return;
+        }
+        giveTerminal(tty, group);
+    }
+    kill(-group, SIGCONT);
+}
+
+// Waits for the shell to end; returns its wait status.
+int waitForCommand(pid_t pid, int tty) {
     for (;;) {
         int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            result = exitStatus(status);
-        if (done == pid || (done < 0 && errno != EINTR))
-            break;
-        if (handle >= 0) {
-            pollfd ready{handle, POLLIN, 0};
-            poll(&ready, 1, 100);
-        } else {
-            poll(nullptr, 0, 20);
-        }
-        releaseWriterOfPlantedFifo(dir);
+        pid_t done = waitpid(pid, &status, WUNTRACED);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return 0;
+        if (!WIFSTOPPED(status))
+            return status;
+        resumeStopped(pid, WSTOPSIG(status), tty);
     }
-    if (handle >= 0)
-        close(handle);
-    return result;
 }
 
 } // namespace
 
-void runReportCommand() {
-    lastCommandStatus = -1;
-    beginReportTurn();
-    keepOldEntry(0);
-    int dir = reportDirectory();
-    if (!removeOldReportFile(dir))
-        return;
-    std::vector<std::string> env = commandEnvironment();
+int runCommandInto(int out) {
+    BundledDirectory bundled;
+    std::vector<std::string> env = commandEnvironment(bundled.path());
+    int tty = foregroundTerminal();
     std::fflush(nullptr);
-    if (pid_t pid = startCommand(env))
-        lastCommandStatus = waitForCommand(pid, dir);
-}
-
-int reportCommandStatus() {
-    return lastCommandStatus;
+    pid_t pid = startCommand(env, out, tty);
+    int status = pid ? waitForCommand(pid, tty) : 0;
+    if (tty >= 0) {
+        giveTerminal(tty, getpgrp());
+        close(tty);
+    }
+    // An interrupt or quit from the terminal reached only the command,
+    // which held the terminal; it ends the rest of the command's group
+    // and the program as well.
+    if (pid && tty >= 0 && WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+        takeSignalOfCommand(WTERMSIG(status));
+    commandEnded();
+    if (!pid)
+        return -1;
+    return exitStatus(status);
 }

@@ -1,22 +1,14 @@
-// The Report reader: parses the report file into the Component table, one
-// entry per report block, orders the entries, closes and deletes the file.
+// The Report reader: parses a report stream into the Component table, one
+// entry per report block, and orders the entries.
 #include "page_fields.h"
 #include "report.h"
-#include "report_turn.h"
 #include "text_mode.h"
 #include "text_ops.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// The report file as the system names it, for the open diagnostic.
-constexpr const char* kReportFileDisplayName = "SYSLEVEL.DAT";
 
 constexpr int kLineBufferSize = 100;
 constexpr std::size_t kVersionLength = page_fields::kVersionCutChars;
@@ -111,67 +103,11 @@ uint16_t readBlocks(ReaderState& reader, Component* table) {
     return static_cast<uint16_t>(slot - 1);
 }
 
-// Opens the report file only when it is a regular file: a final symbolic
-// link is not followed (ELOOP), and a FIFO or device is opened without
-// waiting and then refused. A directory gives EISDIR, anything else EINVAL.
-std::FILE* openReportFile(int dir) {
-    // An old entry that the report command could not replace is not its
-    // report; it is taken as a report that could not be opened.
-    if (int kept = oldEntryKept()) {
-        errno = kept;
-        return nullptr;
-    }
-    int fd =
-        openat(dir, kReportFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    int refusal = 0;
-    if (fstat(fd, &st) != 0)
-        refusal = errno;
-    else if (S_ISDIR(st.st_mode))
-        refusal = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        refusal = EINVAL;
-    else if (int flags = fcntl(fd, F_GETFL);
-             flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        refusal = errno;
-    std::FILE* file = refusal == 0 ? fdopen(fd, "r") : nullptr;
-    if (!file) {
-        if (refusal == 0)
-            refusal = errno;
-        close(fd);
-        errno = refusal;
-    }
-    return file;
-}
-
-void reportOpenFailure() {
-    int openError = errno;
-    std::printf("\n\nError!\n");
-    std::printf("Could not open the file %s\n\n", kReportFileDisplayName);
-    errno = openError;
-    std::perror("Could not open the file.");
-}
-
 } // namespace
 
-void readReport(Component* table, uint16_t* count) {
+void readReportStream(std::FILE* stream, Component* table, uint16_t* count) {
     ReaderState reader{};
-    int dir = reportDirectory();
-    reader.file = openReportFile(dir);
-    if (!reader.file) {
-        reportOpenFailure();
-        *count = 0;
-    } else {
-        *count = readBlocks(reader, table);
-        orderComponents(table, static_cast<int16_t>(*count));
-        if (std::fclose(reader.file) != 0)
-            std::perror("Fclose error");
-    }
-    // unlink rather than remove: a directory in the report file's place is
-    // the user's and is never deleted, not even an empty one.
-    if (unlinkat(dir, kReportFileName, 0) != 0)
-        std::perror("Could not remove file.");
-    endReportTurn();
+    reader.file = stream;
+    *count = readBlocks(reader, table);
+    orderComponents(table, static_cast<int16_t>(*count));
 }

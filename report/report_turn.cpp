@@ -1,163 +1,276 @@
-// The turn at the report file: an advisory lock on the current directory
-// and the handlers that clean up when the program is told to end.
+// The report turn: the directory's turn, the old entry, the report file,
+// the command, the read and the delete, in that order.
 #include "report_turn.h"
 
-#include "report.h"
+#include "report_command.h"
+#include "report_signals.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+constexpr int kTurnWaitSeconds = 10;
 
-// Read by the signal handler, so plain lock-free atomics only.
-static_assert(std::atomic<int>::is_always_lock_free);
-// The locked directory while the turn is held (AT_FDCWD where the directory
-// cannot be opened to lock it), kNoTurn outside the turn.
-constexpr int kNoTurn = -1;
-std::atomic<int> turnDirectory{kNoTurn};
-std::atomic<int> commandGroup{0};  // the command's process group, once started
-std::atomic<int> starting{0};      // 1 while the command is being started
-std::atomic<int> pendingSignal{0}; // a signal that came while starting
+// Keeps a new descriptor clear of the standard streams, so that a program
+// started with one of them closed never takes its own file for one.
+int aboveStandardStreams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    close(fd);
+    errno = error;
+    return moved;
+}
 
-struct sigaction previousActions[kSignalCount];
-bool caught[kSignalCount];
-bool turnHeld = false;
-int keptEntryError = 0;
+// The turn is a name in the abstract socket namespace, taken from the
+// directory's device and inode: it needs no right on the directory, makes
+// no file, and goes with the socket when the program ends.
+sockaddr_un turnName(const struct stat& dir, socklen_t& length) {
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    int size = std::snprintf(
+        name.sun_path + 1, sizeof name.sun_path - 1, "quindle/report-turn/%" PRIxMAX ":%" PRIxMAX,
+        static_cast<uintmax_t>(dir.st_dev), static_cast<uintmax_t>(dir.st_ino));
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    return name;
+}
 
-void pause10ms() {
-    timespec pause{0, 10'000'000};
+void goOnWithoutTurn(int error) {
+    std::fprintf(stderr,
+                 "Cannot take this directory's turn at the report (%s); going on without "
+                 "it.\n",
+                 std::strerror(error));
+}
+
+void sayNameLeft() {
+    std::fprintf(stderr,
+                 "%s no longer names the report file that was made; it was left as it "
+                 "is.\n",
+                 kReportFileName);
+}
+
+void pause50ms() {
+    timespec pause{0, 50'000'000};
     nanosleep(&pause, nullptr);
-}
-
-// Asks the command's process group to end, gives the shell half a second
-// to do so, then ends what is left of the group for certain. Only the
-// shell can be waited for; the rest of the group may be zombies that
-// someone else reaps.
-void endCommandGroup(pid_t group) {
-    kill(-group, SIGTERM);
-    for (int i = 0; i < 50 && waitpid(group, nullptr, WNOHANG) == 0; ++i)
-        pause10ms();
-    kill(-group, SIGKILL);
-    for (int i = 0; i < 50 && waitpid(group, nullptr, WNOHANG) == 0; ++i)
-        pause10ms();
-}
-
-// Async-signal-safe: ends the command, deletes the report file while the
-// turn is ours, and ends the program by the signal's default action.
-void endProgram(int sig) {
-    pid_t group = commandGroup.load();
-    if (group > 0)
-        endCommandGroup(group);
-    int dir = turnDirectory.load();
-    if (dir != kNoTurn)
-        unlinkat(dir, kReportFileName, 0);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(sig, &fallback, nullptr);
-    raise(sig);
-}
-
-void onEndingSignal(int sig) {
-    int savedErrno = errno;
-    pendingSignal.store(sig);
-    if (starting.load() == 0)
-        endProgram(sig);
-    errno = savedErrno;
-}
-
-// A signal the program ignores (under nohup, say) stays ignored.
-void catchSignals() {
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int sig : kEndingSignals)
-        sigaddset(&action.sa_mask, sig);
-    for (int i = 0; i < kSignalCount; ++i) {
-        caught[i] = false;
-        if (sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0 ||
-            previousActions[i].sa_handler == SIG_IGN)
-            continue;
-        caught[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
-    }
-}
-
-void restoreSignals() {
-    for (int i = 0; i < kSignalCount; ++i)
-        if (caught[i])
-            sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-}
-
-// The lock is on the directory itself, so no file is made for it; it goes
-// with the descriptor, which the command does not inherit. A directory that
-// cannot be opened (no read right) is used without the lock.
-int lockDirectory() {
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return AT_FDCWD;
-    if (flock(dir, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        std::fprintf(stderr, "Another report is being made in this directory; waiting for it to "
-                             "be read.\n");
-        while (flock(dir, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    return dir;
 }
 
 } // namespace
 
-void beginReportTurn() {
-    if (turnHeld)
+void reportOpenFailure(int error) {
+    std::printf("\n\nError!\n");
+    std::printf("Could not open the file %s\n\n", "SYSLEVEL.DAT");
+    errno = error;
+    std::perror("Could not open the file.");
+}
+
+ReportTurn::ReportTurn() {
+    catchEndingSignals();
+    dir_ = aboveStandardStreams(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir_ < 0) {
+        failure_ = errno;
+        std::fprintf(stderr,
+                     "Cannot open the current directory (%s); the report command was not "
+                     "run.\n",
+                     std::strerror(failure_));
         return;
-    turnHeld = true;
-    catchSignals();
-    turnDirectory.store(lockDirectory());
+    }
+    if (takeTurn())
+        ready_ = true;
+    else
+        failure_ = EAGAIN;
 }
 
-int reportDirectory() {
-    int dir = turnDirectory.load();
-    return dir == kNoTurn ? AT_FDCWD : dir;
+// Another instance that holds the turn is waited for, but only so long:
+// anyone can take a name, and a user must not be kept waiting for ever.
+bool ReportTurn::takeTurn() {
+    struct stat dir;
+    lock_ = aboveStandardStreams(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (lock_ < 0 || fstat(dir_, &dir) != 0) {
+        goOnWithoutTurn(errno);
+        return true;
+    }
+    socklen_t length = 0;
+    sockaddr_un name = turnName(dir, length);
+    for (int tries = 0; tries < kTurnWaitSeconds * 20; ++tries) {
+        if (bind(lock_, reinterpret_cast<const sockaddr*>(&name), length) == 0)
+            return true;
+        if (errno != EADDRINUSE) {
+            goOnWithoutTurn(errno);
+            return true;
+        }
+        if (tries == 0)
+            std::fprintf(stderr, "Another report is being made in this directory; waiting for it "
+                                 "to be read.\n");
+        pause50ms();
+    }
+    std::fprintf(stderr,
+                 "The other report in this directory did not end within %d seconds; the "
+                 "report command was not run.\n",
+                 kTurnWaitSeconds);
+    close(lock_);
+    lock_ = -1;
+    return false;
 }
 
-void beginCommandStart() {
-    pendingSignal.store(0);
-    starting.store(1);
+ReportTurn::~ReportTurn() {
+    if (made_) {
+        made_ = false;
+        setFileToDelete(-1, 0, 0);
+        if (deleteOwnFile(dir_, device_, inode_) == ESTALE)
+            sayNameLeft();
+    }
+    for (int fd : {file_, lock_, dir_})
+        if (fd >= 0)
+            close(fd);
+    releaseEndingSignals();
 }
 
-void endCommandStart(pid_t group) {
-    commandGroup.store(group);
-    starting.store(0);
-    if (int sig = pendingSignal.load())
-        endProgram(sig);
+// The shell's redirection would write through whatever has the report
+// file's name, so the program makes the file itself; an old entry is
+// removed first. Returns false, with one line saying why, when an entry
+// stays: a directory is the user's and is left as it is.
+bool ReportTurn::removeOldEntry() {
+    struct stat st;
+    if (fstatat(dir_, kReportFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        failure_ = errno;
+        std::fprintf(stderr, "Cannot look at the old %s (%s); the report command was not run.\n",
+                     kReportFileName, std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        failure_ = EISDIR;
+        std::fprintf(stderr, "%s is a directory; the report command was not run.\n",
+                     kReportFileName);
+        return false;
+    }
+    if (unlinkat(dir_, kReportFileName, 0) != 0) {
+        failure_ = errno;
+        std::fprintf(stderr, "Cannot remove the old %s (%s); the report command was not run.\n",
+                     kReportFileName, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode))
+        std::fprintf(stderr, "%s was not a regular file; removed it before the report.\n",
+                     kReportFileName);
+    return true;
 }
 
-void keepOldEntry(int error) {
-    keptEntryError = error;
+// The name is looked up once, here: whatever appears under it afterwards
+// is never opened, and others cannot read the report (mode 0600).
+bool ReportTurn::makeFile() {
+    file_ = aboveStandardStreams(
+        openat(dir_, kReportFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+               0600));
+    struct stat st;
+    if (file_ < 0 || fstat(file_, &st) != 0) {
+        failure_ = errno;
+        std::fprintf(stderr, "Cannot create %s (%s); the report command was not run.\n",
+                     kReportFileName, std::strerror(failure_));
+        if (file_ >= 0) {
+            close(file_);
+            file_ = -1;
+        }
+        return false;
+    }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    made_ = true;
+    failure_ = 0;
+    setFileToDelete(dir_, device_, inode_);
+    return true;
 }
 
-int oldEntryKept() {
-    return keptEntryError;
-}
-
-void endReportTurn() {
-    keptEntryError = 0;
-    if (!turnHeld)
+void ReportTurn::capture() {
+    if (!ready_)
         return;
-    int dir = turnDirectory.exchange(kNoTurn);
-    if (dir >= 0)
-        close(dir);
-    commandGroup.store(0);
-    restoreSignals();
-    turnHeld = false;
+    ready_ = false;
+    if (removeOldEntry() && makeFile())
+        status_ = runCommandInto(file_);
+}
+
+bool ReportTurn::captured(std::string& why) const {
+    const std::string none = "no report was captured: ";
+    struct stat st;
+    if (file_ < 0 || status_ < 0)
+        why = none + "the report command did not run";
+    else if (status_ != 0)
+        why = none + "the report command ended with status " + std::to_string(status_);
+    else if (fstat(file_, &st) != 0)
+        why = none + kReportFileName + ": " + std::strerror(errno);
+    else if (st.st_size == 0)
+        why = none + "the report command wrote nothing";
+    else
+        return true;
+    return false;
+}
+
+void ReportTurn::read(Component* table, uint16_t* count) {
+    std::FILE* stream = nullptr;
+    if (file_ >= 0 && lseek(file_, 0, SEEK_SET) == 0)
+        stream = fdopen(file_, "r");
+    if (stream) {
+        file_ = -1; // the stream's now
+        readReportStream(stream, table, count);
+        if (std::fclose(stream) != 0)
+            std::perror("Fclose error");
+    } else {
+        reportOpenFailure(failure_ != 0 ? failure_ : errno);
+        *count = 0;
+    }
+    deleteFile();
+}
+
+void ReportTurn::deleteFile() {
+    if (!made_) {
+        errno = failure_ != 0 ? failure_ : ENOENT;
+        std::perror("Could not remove file.");
+        return;
+    }
+    made_ = false;
+    setFileToDelete(-1, 0, 0);
+    int error = deleteOwnFile(dir_, device_, inode_);
+    if (error == ESTALE) {
+        sayNameLeft();
+    } else if (error != 0) {
+        errno = error;
+        std::perror("Could not remove file.");
+    }
+}
+
+namespace {
+
+// The program's turn, from the report command until the reader is done.
+std::optional<ReportTurn> programTurn;
+
+} // namespace
+
+void runReportCommand() {
+    programTurn.reset();
+    programTurn.emplace();
+    programTurn->capture();
+}
+
+void readReport(Component* table, uint16_t* count) {
+    if (programTurn) {
+        programTurn->read(table, count);
+        programTurn.reset();
+        return;
+    }
+    reportOpenFailure(ENOENT);
+    *count = 0;
+    errno = ENOENT;
+    std::perror("Could not remove file.");
 }

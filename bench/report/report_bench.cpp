@@ -30,46 +30,34 @@ std::string fullReport() {
     return report;
 }
 
-// A private working directory for the reader, which works on the report
-// file in the current directory.
-class ReportDir {
+// The report as an open stream, as the reader's stream entry takes it.
+class ReportStream {
   public:
-    ReportDir() : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-        char pattern[] = "/tmp/quindle-bench-XXXXXX";
-        if (saved_ < 0 || !mkdtemp(pattern) || chdir(pattern) != 0) {
+    explicit ReportStream(std::string& text) : stream_(fmemopen(text.data(), text.size(), "r")) {
+        if (!stream_) {
             std::perror("quindle bench");
             std::exit(1);
         }
-        path_ = pattern;
     }
-    ~ReportDir() {
-        std::remove(kReportFileName);
-        if (fchdir(saved_) == 0)
-            rmdir(path_.c_str());
-        close(saved_);
-    }
-    ReportDir(const ReportDir&) = delete;
-    ReportDir& operator=(const ReportDir&) = delete;
+    ~ReportStream() { std::fclose(stream_); }
+    ReportStream(const ReportStream&) = delete;
+    ReportStream& operator=(const ReportStream&) = delete;
 
-    static void write(const std::string& text) {
-        std::FILE* file = std::fopen(kReportFileName, "wb");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
+    std::FILE* get() const { return stream_; }
 
   private:
-    int saved_;
-    std::string path_;
+    std::FILE* stream_;
 };
 
+void readText(std::string& text) {
+    ReportStream stream(text);
+    readReportStream(stream.get(), componentTable, &componentCount);
+}
+
 void BM_ReadReport(benchmark::State& state) {
-    ReportDir dir;
-    const std::string report = fullReport();
+    std::string report = fullReport();
     for (auto _ : state) {
-        state.PauseTiming();
-        ReportDir::write(report);
-        state.ResumeTiming();
-        readReport(componentTable, &componentCount);
+        readText(report);
         benchmark::DoNotOptimize(componentCount);
     }
     if (componentCount != kMaxComponents)
@@ -80,10 +68,7 @@ BENCHMARK(BM_ReadReport);
 
 // A hundred megabytes of blocks, far more than the table holds, as a
 // syslevel gone wrong would write: the reader's byte loop at full length.
-// The report is written once and linked in again for each read, since the
-// reader deletes the name.
 void BM_ReadHugeReport(benchmark::State& state) {
-    ReportDir dir;
     const std::string block = "C:\\SYSLEVEL.FLO\r\n"
                               "Flood of Components, system-component Flood Block\r\n"
                               "Version 1.00 ID FLOOD0001\r\n"
@@ -97,18 +82,15 @@ void BM_ReadHugeReport(benchmark::State& state) {
     while (report.size() < size)
         report += block;
     report.resize(size);
-    ReportDir::write(report);
-    std::rename(kReportFileName, "huge.dat");
     // The reader's line about the blocks left out goes nowhere.
     std::fflush(stdout);
     int savedStdout = dup(STDOUT_FILENO);
     int null = open("/dev/null", O_WRONLY);
     for (auto _ : state) {
         state.PauseTiming();
-        link("huge.dat", kReportFileName);
         dup2(null, STDOUT_FILENO);
         state.ResumeTiming();
-        readReport(componentTable, &componentCount);
+        readText(report);
         benchmark::DoNotOptimize(componentCount);
         state.PauseTiming();
         std::fflush(stdout);
@@ -117,7 +99,6 @@ void BM_ReadHugeReport(benchmark::State& state) {
     }
     close(null);
     close(savedStdout);
-    unlink("huge.dat");
     if (componentCount != kMaxComponents)
         state.SkipWithError("the report did not give 33 entries");
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
@@ -125,12 +106,9 @@ void BM_ReadHugeReport(benchmark::State& state) {
 BENCHMARK(BM_ReadHugeReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OrderComponents(benchmark::State& state) {
-    {
-        ReportDir dir;
-        ReportDir::write(fullReport());
-        // Reading orders the table; put it back in report order below.
-        readReport(componentTable, &componentCount);
-    }
+    std::string report = fullReport();
+    // Reading orders the table; put it back in report order below.
+    readText(report);
     Component reversed[kComponentSlots]{};
     for (int slot = 1; slot <= kMaxComponents; ++slot)
         reversed[slot] = componentTable[kMaxComponents + 1 - slot];
@@ -146,11 +124,8 @@ void BM_OrderComponents(benchmark::State& state) {
 BENCHMARK(BM_OrderComponents);
 
 void BM_PreparePageTexts(benchmark::State& state) {
-    {
-        ReportDir dir;
-        ReportDir::write(fullReport());
-        readReport(componentTable, &componentCount);
-    }
+    std::string report = fullReport();
+    readText(report);
     for (auto _ : state) {
         for (uint16_t slot = 1; slot <= componentCount; ++slot) {
             currentComponentIndex = slot;

@@ -38,6 +38,7 @@ mkdir -p "$cwd" "$fake" "$out"
 pid=
 others=()
 planter_pid=
+planted_files=0 # 1: the planter plants regular files too, which it takes away
 # Stops the planting loop and takes away what it planted last.
 stop_planter() {
     [ -n "$planter_pid" ] || return 0
@@ -50,7 +51,8 @@ stop_planter() {
         waited=$((waited + 1))
     done
     planter_pid=
-    if [ -L "$cwd/syslevel.dat" ] || [ -p "$cwd/syslevel.dat" ]; then
+    if [ -L "$cwd/syslevel.dat" ] || [ -p "$cwd/syslevel.dat" ] ||
+        { [ "$planted_files" = 1 ] && [ -f "$cwd/syslevel.dat" ]; }; then
         rm -f "$cwd/syslevel.dat"
     fi
 }
@@ -80,6 +82,7 @@ expect_stderr=        # an ERE that the standard error stream must match
 expect_no_stderr=0    # 1: the standard error stream must stay empty
 expect_rows=          # quindle-report: the number of components in the table
 expect_stdout=        # quindle-report: an ERE that the standard output must match
+expect_absent=        # an ERE that no run's standard output or error may match
 reference_syslevel=   # quindle: a syslevel whose ordinary run shows the same window
 wait_seconds=30       # how long the program may take to show its window
 exit_seconds=20       # how long it may take to end after the window is closed
@@ -88,6 +91,7 @@ expect_stdout_open=   # quindle: an ERE that the standard output matches while t
 runs=1                # how often the program runs, one run after the other
 lost_race_status=     # quindle-report: a status that a run losing a race may also give
 planter=              # a shell loop that plants entries in the current directory all the while
+attacker=()           # the command prefix the planter runs with (default: as the program)
 instances=1           # 2: two instances start at once in the one current directory
 signal=               # sent to the program once signal_ready says it is time
 signal_ready() { [ "$(grep -c . "$work/hung-pids" 2>/dev/null)" = 2 ]; }
@@ -123,7 +127,7 @@ expect_unchanged() { # FILE TEXT
 arrange_unwritable-dir() {
     as_unprivileged
     chmod 555 "$cwd"
-    expect_stderr='syslevel\.dat: Permission denied'
+    expect_stderr='^Cannot create syslevel\.dat \(Permission denied\); the report command was not run\.$'
     expect_rows=0
     [ "$program" = quindle-report ] && expect_status=1 # no report was captured
     reference_syslevel='exit 0'
@@ -249,6 +253,252 @@ arrange_planted-fifo() {
     [ "$program" = quindle ] && runs=3
 }
 
+# The attacks of a second user (uid 65533) on a program that root runs:
+# the report is never written through what the attacker plants, nothing
+# the attacker makes is ever read, and the program ends within its bound.
+as_attacker() {
+    [ "$(id -u)" -eq 0 ] || skip "a second user needs the tests to run as root"
+    command -v setpriv >/dev/null || skip "setpriv is needed for a second user"
+    attacker=(setpriv --reuid=65533 --regid=65533 --clear-groups)
+}
+
+# A forged report of 40 blocks: a reader that takes it writes that blocks
+# were left out, so that both programs show whether it was read.
+forged_report() {
+    local n
+    for n in $(seq 40); do
+        printf '%s\n' 'C:\FORGED.LVL' 'Forged Block' 'Version 6.66 ID FORGED001' 'Type 9' \
+            'Current CSD: XX_666' 'Prior CSD: XX_665' ''
+    done >"$work/forged.dat"
+    chown 65533:65533 "$work/forged.dat"
+    expect_absent='Forged|FORGED|more were left out'
+}
+
+# In a directory the attacker owns, links to device-like targets (a FIFO
+# and a pty, which the attacker reads all the while) planted between the
+# removal of the old entry and the creation of the new one.
+arrange_attacker-device-link() {
+    as_attacker
+    [ -x /usr/bin/python3 ] || skip "python3 is needed for a pty"
+    chown 65533:65533 "$cwd"
+    mkfifo "$work/device"
+    : >"$work/stolen"
+    mkdir "$work/attacker"
+    chown 65533:65533 "$work/device" "$work/stolen" "$work/attacker"
+    setsid "${attacker[@]}" bash -c 'while :; do cat "$1" >>"$2"; done' reader "$work/device" \
+        "$work/stolen" </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    # A pty of the attacker's: its name in attacker/pty, what reaches it in
+    # stolen.
+    setsid "${attacker[@]}" /usr/bin/python3 -c '
+import os, sys, tty
+master, slave = os.openpty()
+tty.setraw(slave)
+open(sys.argv[1] + ".new", "w").write(os.ttyname(slave))
+os.rename(sys.argv[1] + ".new", sys.argv[1])
+with open(sys.argv[2], "ab", buffering=0) as stolen:
+    while True:
+        stolen.write(os.read(master, 4096))' "$work/attacker/pty" "$work/stolen" \
+        </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    local waited=0
+    while [ ! -s "$work/attacker/pty" ] && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ -s "$work/attacker/pty" ] || fail "the attacker has no pty"
+    fake_syslevel <<<"$planted_block"
+    planter="while :; do ln -s '$work/device' syslevel.dat; ln -s '$(cat "$work/attacker/pty")' syslevel.dat; done 2>/dev/null"
+    lost_race_status=1 # quindle-report: the planter won, no report was captured
+    runs=20
+    [ "$program" = quindle ] && runs=3
+    check_case() {
+        [ ! -s "$work/stolen" ] ||
+            fail "the report was written through the planted link: $(head -c 60 "$work/stolen" |
+                tr -c '[:print:]' .)"
+    }
+}
+
+# In a sticky world-writable directory: a FIFO planted under the name, and
+# on the first bytes through it the name swapped for a forged report while
+# the attacker reads the real one.
+arrange_attacker-fifo-forgery() {
+    as_attacker
+    chmod 1777 "$cwd"
+    forged_report
+    : >"$work/stolen"
+    chown 65533:65533 "$work/stolen"
+    fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
+    # Each FIFO planted gets a reader of its own, so that the loop plants
+    # again at once when the name is removed.
+    planter="while :; do
+        mkfifo syslevel.dat 2>/dev/null || continue
+        (exec 3<>syslevel.dat
+         if timeout 3 head -c 1 <&3 >>'$work/stolen'; then
+             rm -f syslevel.dat; cp '$work/forged.dat' syslevel.dat
+             timeout 2 cat <&3 >>'$work/stolen'
+         fi) &
+    done 2>/dev/null"
+    planted_files=1
+    lost_race_status=1
+    runs=20
+    [ "$program" = quindle ] && runs=3
+    check_case() {
+        [ ! -s "$work/stolen" ] || fail "the attacker read the report: $(wc -c <"$work/stolen") bytes"
+    }
+}
+
+# Regular files planted after the removal, a forged report and a sparse
+# file of 1 TiB: neither is read, whether the command ran or not.
+arrange_attacker-planted-file() {
+    as_attacker
+    chown 65533:65533 "$cwd"
+    forged_report
+    fake_syslevel <<<"$planted_block"
+    planter="while :; do cp '$work/forged.dat' syslevel.dat; done 2>/dev/null"
+    planted_files=1
+    lost_race_status=1
+    runs=10
+    [ "$program" = quindle ] && runs=3
+}
+
+arrange_attacker-sparse-file() {
+    as_attacker
+    chown 65533:65533 "$cwd"
+    fake_syslevel <<<"$planted_block"
+    planter="while :; do truncate -s 1T syslevel.dat; done 2>/dev/null"
+    planted_files=1
+    lost_race_status=1
+    runs=5
+    [ "$program" = quindle ] && runs=2
+    wait_seconds=20
+}
+
+# The directory's turn held for ever by another user: an flock on the
+# directory means nothing to the program, and the turn's own name held
+# keeps it waiting ten seconds, after which it goes on without a report.
+arrange_held-turn() {
+    as_attacker
+    [ -x /usr/bin/python3 ] || skip "python3 is needed to hold the turn"
+    setsid "${attacker[@]}" flock "$cwd" sleep 1000 </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    mkdir "$work/attacker"
+    chown 65533:65533 "$work/attacker"
+    local name
+    name=quindle/report-turn/$(printf '%x:%x' "$(stat -c %d "$cwd")" "$(stat -c %i "$cwd")")
+    setsid "${attacker[@]}" /usr/bin/python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(b"\0" + sys.argv[1].encode())
+open(sys.argv[2], "w").close()
+time.sleep(1000)' "$name" "$work/attacker/held" </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    local waited=0
+    while [ ! -e "$work/attacker/held" ] && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ -e "$work/attacker/held" ] || fail "the attacker could not hold the turn"
+    fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
+    expect_stderr='did not end within 10 seconds; the report command was not run'
+    expect_rows=0
+    [ "$program" = quindle-report ] && expect_status=1
+    reference_syslevel='exit 0'
+    wait_seconds=25
+}
+
+# A report command whose messages reach a terminal under "stty tostop":
+# the command holds the terminal's foreground while it runs, so it is not
+# stopped, and the program does not wait for ever.
+arrange_tostop() {
+    [ "$program" = quindle-report ] || skip "the terminal case is quindle-report's"
+    command -v script >/dev/null || skip "script is needed for a terminal"
+    fake_syslevel <<EOF
+echo 'syslevel: a message for the terminal' >&2
+cat '$here/../fixtures/report/sample.dat'
+EOF
+    cat >"$work/in-pty" <<'EOF'
+#!/bin/bash
+exec script -qec "stty tostop; exec $(printf '%q ' "$@")" /dev/null </dev/null
+EOF
+    chmod 755 "$work/in-pty"
+    wrap=("$work/in-pty")
+    expect_rows=3
+    expect_stdout='a message for the terminal'
+    wait_seconds=20
+}
+
+# An interrupt typed on the terminal while the command holds its
+# foreground ends the command and the program, and deletes the report.
+arrange_terminal-interrupt() {
+    [ "$program" = quindle-report ] || skip "the terminal case is quindle-report's"
+    [ -x /usr/bin/python3 ] || skip "python3 is needed for a terminal"
+    fake_syslevel <<EOF
+echo \$\$ >>'$work/hung-pids'
+echo 'syslevel: started' >&2
+sleep 1000 &
+echo \$! >>'$work/hung-pids'
+wait
+EOF
+    # Runs its arguments on a new terminal and types Ctrl-C once the
+    # command has said that it started; exits as the program did.
+    cat >"$work/type-interrupt" <<'EOF'
+#!/usr/bin/python3
+import os, pty, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("sh", ["sh", "-c", 'stty tostop; exec "$@"', "sh"] + sys.argv[1:])
+seen, deadline = b"", time.time() + 20
+while b"started" not in seen and time.time() < deadline:
+    try:
+        seen += os.read(fd, 256)
+    except OSError:
+        break
+sys.stdout.buffer.write(seen)
+os.write(fd, b"\x03")
+_, status = os.waitpid(pid, 0)
+sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
+EOF
+    chmod 755 "$work/type-interrupt"
+    wrap=("$work/type-interrupt")
+    expect_status=130
+    expect_stdout='syslevel: started'
+    wait_seconds=25
+    check_case() {
+        local hung
+        for hung in $(cat "$work/hung-pids" 2>/dev/null); do
+            if kill -0 "$hung" 2>/dev/null && [ "$(ps -o stat= -p "$hung" | cut -c1)" != Z ]; then
+                fail "the report command's process $hung still runs"
+                kill -KILL "$hung"
+            fi
+        done
+    }
+}
+
+# The program started with a standard stream closed never takes a file of
+# its own for it.
+# The command's standard input is /dev/null, whatever the program's is.
+arrange_closed-stdin() {
+    wrap=(/bin/sh -c 'exec "$@" <&-' closer)
+    local report=$here/../fixtures/report/sample.dat
+    fake_syslevel <<EOF
+input=\$(readlink /proc/self/fd/0)
+[ "\$input" = /dev/null ] || { echo "syslevel: standard input is \$input" >&2; exit 1; }
+cat '$report'
+EOF
+    expect_rows=3
+    reference_syslevel="cat '$report'"
+}
+
+arrange_closed-stdout() {
+    wrap=(/bin/sh -c 'exec "$@" >&-' closer)
+    if [ "$program" = quindle-report ]; then
+        expect_status=1
+        expect_stderr='^quindle-report: standard output is closed$'
+        expect_rows=0
+    fi
+}
+
 # Two instances in one directory take turns; each gets the whole report.
 arrange_two-instances() {
     local report=$here/../fixtures/report/sample.dat
@@ -262,6 +512,19 @@ EOF
     check_case() {
         ! grep -h 'Could not' "$out/stderr" "$out/second/stderr" ||
             fail "an instance did not find its report"
+    }
+}
+
+# The same in a directory the user can write and search but not read.
+arrange_two-instances-unreadable-dir() {
+    as_unprivileged
+    arrange_two-instances
+    chmod 733 "$cwd"
+    check_case() {
+        ! grep -h 'Could not' "$out/stderr" "$out/second/stderr" ||
+            fail "an instance did not find its report"
+        grep -q 'waiting for it to be read' "$out/second/stderr" ||
+            fail "the second instance did not wait for its turn"
     }
 }
 
@@ -306,6 +569,7 @@ EOF
 arrange_hung-terminate() { hung_syslevel TERM; }
 arrange_hung-interrupt() { hung_syslevel INT; }
 arrange_hung-hangup() { hung_syslevel HUP; }
+arrange_hung-quit() { hung_syslevel QUIT; }
 
 arrange_no-syslevel() {
     # A PATH that holds nothing: whatever is installed on the machine, the
@@ -335,9 +599,14 @@ EOF
 
 arrange_silent-syslevel() {
     fake_syslevel <<<'exit 0'
-    expect_no_stderr=1
     expect_rows=0
     reference_syslevel='exit 0'
+    if [ "$program" = quindle-report ]; then
+        expect_status=1
+        expect_stderr='^quindle-report: no report was captured: the report command wrote nothing$'
+    else
+        expect_no_stderr=1
+    fi
 }
 
 arrange_binary-syslevel() {
@@ -399,9 +668,9 @@ arrange_full-stdout() {
     expect_stderr='^quindle-report: cannot write standard output: No space left on device$'
 }
 
-# A report read from a pipe that never ends: an interrupt ends the copy and
-# leaves no temporary copy.
-arrange_interrupted-copy() {
+# A report read from a pipe that never ends: an interrupt ends the program,
+# and nothing is copied anywhere meanwhile.
+arrange_interrupted-pipe() {
     mkfifo "$work/pipe"
     mkdir "$work/tmp"
     env_changes=(TMPDIR="$work/tmp")
@@ -412,7 +681,7 @@ arrange_interrupted-copy() {
         "$fixtures/../fixtures/report/sample.dat" </dev/null >/dev/null 2>&1 &
     others+=($!)
     signal=INT
-    signal_ready() { [ -n "$(ls -A "$work/tmp")" ]; }
+    signal_ready() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "$work/pipe"; }
     expect_status=130
     check_case() {
         [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
@@ -479,6 +748,15 @@ fi
 # Everything in the current directory before the run, to find what the
 # run leaves behind.
 before=$(cd "$cwd" && find . -mindepth 1 | sort)
+
+# What the attacker planted must never show in what a run wrote to $1.
+check_absent() {
+    [ -n "$expect_absent" ] || return 0
+    if grep -Eqa "$expect_absent" "$1/stdout" "$1/stderr"; then
+        fail "run $run read what the attacker planted: $(grep -Eha -m1 "$expect_absent" \
+            "$1/stdout" "$1/stderr" | head -c 100)"
+    fi
+}
 
 # Waits up to $1 seconds for the program to end and sets status; one that
 # does not end is killed and counts as hung.
@@ -617,7 +895,11 @@ fi
 if [ -n "$planter" ]; then
     # In a session of its own, to be ended whole; at the lowest priority,
     # since it runs as fast as it can beside the other tests.
-    (cd "$cwd" && exec setsid nice -n 19 "${run_as[@]}" bash -c "$planter") &
+    if [ ${#attacker[@]} -gt 0 ]; then
+        (cd "$cwd" && exec setsid nice -n 19 "${attacker[@]}" bash -c "$planter") &
+    else
+        (cd "$cwd" && exec setsid nice -n 19 "${run_as[@]}" bash -c "$planter") &
+    fi
     planter_pid=$!
 fi
 
@@ -629,6 +911,7 @@ elif [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     else
         for ((run = 1; run <= runs; run++)); do
             run_window "$cwd" "$path" "$out"
+            check_absent "$out"
             [ "$status" = 0 ] || break
         done
     fi
@@ -671,6 +954,7 @@ else
         start_program "$cwd" "$path" "$out"
         wait_for_program "$wait_seconds"
         [ "$runs" = 1 ] || cat "$out/stderr" >>"$out/all-runs.stderr"
+        check_absent "$out"
         [ "$program" = quindle-report ] && [ "$status" = "$lost_race_status" ] && status=0
         [ "$status" = 0 ] || break
     done

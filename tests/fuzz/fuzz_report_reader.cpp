@@ -1,8 +1,9 @@
-// The Report reader on arbitrary report bytes: each input becomes the report
-// file in a private working directory, is read into the Component table,
-// and the table, its order and the page texts of every entry are checked.
+// The Report reader on arbitrary report bytes: each input is read through
+// the reader's stream entry into the Component table, and the table, its
+// order and the page texts of every entry are checked.
 #include "fuzz_support.h"
 #include "report.h"
+#include "report_input.h"
 #include "tab_label_model.h"
 
 #include <cstring>
@@ -122,19 +123,16 @@ void checkPageTexts(const Component& entry, int slot) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterPrivateWorkDir();
     silenceStdout();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    writeFileOrDie(kReportFileName, data, size);
     std::memset(componentTable, 0, sizeof componentTable);
     componentCount = 0xFFFF;
 
-    readReport(componentTable, &componentCount);
+    readReportBytes(data, size);
 
-    FUZZ_CHECK(!fileExists(kReportFileName), "the report file was not deleted");
     std::size_t blocks = blockCount(bufferLines(textModeText(data, size)));
     std::size_t expected = blocks < kMaxComponents ? blocks : kMaxComponents;
     FUZZ_CHECK(componentCount == expected, "count %u, but the report holds %zu blocks",

@@ -3,6 +3,7 @@
 // without control characters whose wrapped lines fit the width.
 #include "fuzz_support.h"
 #include "report.h"
+#include "report_input.h"
 #include "report_view.h"
 
 #include <algorithm>
@@ -100,7 +101,6 @@ std::size_t columns(std::string_view s) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterPrivateWorkDir();
     silenceStdout();
     return 0;
 }
@@ -109,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     std::size_t width = 20 + data[0] % 180;
-    writeFileOrDie(kReportFileName, data + 1, size - 1);
     std::memset(componentTable, 0, sizeof componentTable);
-    readReport(componentTable, &componentCount);
+    readReportBytes(data + 1, size - 1);
 
     for (int slot = 1; slot <= componentCount; ++slot) {
         std::string line = jsonEntry(slot);

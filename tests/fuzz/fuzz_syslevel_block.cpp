@@ -4,6 +4,7 @@
 // version-like texts that differ must show differently.
 #include "fuzz_support.h"
 #include "report.h"
+#include "report_input.h"
 #include "syslevel.h"
 
 #include <cstring>
@@ -93,9 +94,8 @@ bool versionLike(const std::string& text) {
 // Read back as Quindle reads it: one component, nothing lost.
 void checkReadBack(const std::string& block, const std::vector<std::string>& blockLines,
                    const std::string& kind) {
-    writeFileOrDie(kReportFileName, reinterpret_cast<const uint8_t*>(block.data()), block.size());
     std::memset(componentTable, 0, sizeof componentTable);
-    readReport(componentTable, &componentCount);
+    readReportBytes(reinterpret_cast<const uint8_t*>(block.data()), block.size());
     FUZZ_CHECK(componentCount == 1, "the reader found %u components in %s", componentCount,
                shown(block).c_str());
     currentComponentIndex = 1;
@@ -123,7 +123,6 @@ void checkReadBack(const std::string& block, const std::vector<std::string>& blo
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterPrivateWorkDir();
     silenceStdout();
     return 0;
 }

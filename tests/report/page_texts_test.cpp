@@ -53,13 +53,8 @@ template <std::size_t N> bool zeroBehindText(const char (&text)[N]) {
 }
 
 TEST(PageTexts, WorkedExample) {
-    TempDir dir;
-    writeFile(dir.file(kReportFileName),
-              readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat"));
-    {
-        ScopedCwd cwd(dir.path());
-        readReport(componentTable, &componentCount);
-    }
+    readReportInto(readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat"), componentTable,
+                   &componentCount);
     ASSERT_EQ(componentCount, 1);
     EXPECT_EQ(prepare(1),
               (PageTexts{"D:\\TOOLS\\WIDGET.LVL", "Widget Runtime Support Files", " QX7KB55R",

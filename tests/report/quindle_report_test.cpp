@@ -238,23 +238,63 @@ TEST_F(QuindleReport, WriteFailureIsAnError) {
     }
 }
 
-// A signal while the copy is read ends the tool and takes the copy along.
-TEST_F(QuindleReport, SignalsRemoveTheCopy) {
-    for (const char* signal : {"INT", "TERM", "HUP"}) {
+// A signal while a pipe is read ends the tool by that signal; nothing is
+// copied anywhere meanwhile. (A job in the background of a shell script
+// ignores SIGINT and SIGQUIT, so those two are the fault tests'.)
+TEST_F(QuindleReport, SignalWhileReadingAPipeEndsTheTool) {
+    for (const char* signal : {"TERM", "HUP"}) {
         std::string script = "mkfifo fifo && exec 3<>fifo && printf 'F\\nN\\n' >&3 && "
                              "{ '" +
                              kTool +
                              "' fifo & } && pid=$! && "
-                             "n=0; while [ -z \"$(ls \"$TMPDIR\")\" ] && [ $n -lt 200 ]; do "
-                             "sleep 0.05; n=$((n+1)); done; "
-                             "ls \"$TMPDIR\" | grep -q quindle-report- || exit 3; "
+                             "n=0; until ls -l /proc/$pid/fd 2>/dev/null | grep -q fifo || "
+                             "[ $n -ge 200 ]; do sleep 0.05; n=$((n+1)); done; "
                              "kill -" +
-                             std::string(signal) + " $pid; wait $pid; echo $?";
+                             std::string(signal) +
+                             " $pid; wait $pid; echo $?; kill -KILL $pid "
+                             "2>/dev/null; true";
         Captured out = shell(script);
         EXPECT_EQ(out.status, 0) << signal << out.err;
-        EXPECT_NE(out.out, "0\n") << signal;
-        EXPECT_TRUE(isEmptyDir(tmp.path())) << signal << ": the copy was left behind";
+        EXPECT_EQ(out.out, std::string(signal) == "TERM" ? "143\n" : "129\n") << signal;
+        EXPECT_TRUE(isEmptyDir(tmp.path())) << signal;
         unlink(work.file("fifo").c_str());
+    }
+}
+
+// Closed standard streams: the tool never takes one of its own files for
+// one of them, and says so when it cannot write.
+TEST_F(QuindleReport, ClosedStandardStreams) {
+    TempDir bin;
+    writeFile(bin.file("syslevel"), "#!/bin/sh\ncat '" + kWidgetPath + "'\n");
+    chmod(bin.file("syslevel").c_str(), 0755);
+    const std::string tool = "'" + kTool + "'";
+    const std::string path = "PATH='" + bin.path() + ":/usr/bin:/bin' ";
+    struct Case {
+        std::string command;
+        std::string out; // what reaches the standard output (of the shell)
+        std::string err;
+        int status;
+    } cases[] = {
+        {path + "exec " + tool + " --json >&-", "", "quindle-report: standard output is closed\n",
+         1},
+        {path + "exec " + tool + " >&-", "", "quindle-report: standard output is closed\n", 1},
+        {path + "exec " + tool + " --json 2>&-", "slot1", "", 0},
+        {path + "exec " + tool + " --json <&-", "slot1", "", 0},
+        {"exec " + tool + " --json - <&-", "",
+         "quindle-report: cannot read standard input: Bad file descriptor\n", 1},
+    };
+    for (const Case& c : cases) {
+        Captured out = shell(c.command);
+        EXPECT_EQ(out.status, c.status) << c.command;
+        if (c.out == "slot1") {
+            EXPECT_EQ(out.out.rfind(R"({"slot":1,"filename":"D:\\TOOLS\\WIDGET.LVL\n",)", 0), 0u)
+                << c.command << out.out;
+            EXPECT_EQ(linesOf(out.out).size(), 1u) << c.command;
+        } else {
+            EXPECT_EQ(out.out, c.out) << c.command;
+        }
+        EXPECT_EQ(out.err, c.err) << c.command;
+        EXPECT_FALSE(fileExists(work.file(kReportFileName))) << c.command;
     }
 }
 
@@ -303,8 +343,9 @@ TEST_F(QuindleReport, WithoutFileRunsTheReportCommand) {
     EXPECT_FALSE(fileExists(work.file(kReportFileName)));
 }
 
-// When the report command does not run or fails there is nothing to show: status 1 and the reason,
-// in both modes.
+// When the report command does not run, fails or writes nothing there is
+// nothing to show: status 1 and the reason, in both modes, and the reader
+// reads nothing.
 TEST_F(QuindleReport, NoReportCapturedIsAnError) {
     struct Case {
         const char* syslevel; // the body of the syslevel script
@@ -314,6 +355,7 @@ TEST_F(QuindleReport, NoReportCapturedIsAnError) {
     const Case cases[] = {
         {"exit 0", true, "the report command did not run"},
         {"echo partial; exit 3", false, "the report command ended with status 3"},
+        {"exit 0", false, "the report command wrote nothing"},
     };
     for (const Case& c : cases) {
         TempDir bin;
@@ -328,6 +370,8 @@ TEST_F(QuindleReport, NoReportCapturedIsAnError) {
                     bin.path() + ":/usr/bin:/bin");
             EXPECT_EQ(out.status, 1) << c.reason << json;
             EXPECT_EQ(out.out.find('{'), std::string::npos) << out.out;
+            EXPECT_EQ(out.out.find("Error!"), std::string::npos) << "the reader ran";
+            EXPECT_EQ(out.err.find("Could not"), std::string::npos) << "the reader ran";
             EXPECT_NE(out.err.find(std::string("quindle-report: no report was captured: ") +
                                    c.reason + "\n"),
                       std::string::npos)

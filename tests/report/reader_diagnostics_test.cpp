@@ -1,158 +1,175 @@
-// The reader's diagnostics, byte for byte on each stream, from a reader run
-// in a child process whose standard output and error go to files.
+// The reader's diagnostics, byte for byte on each stream, from a report
+// turn run in a child process whose standard output and error go to files.
 #include "report.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const std::string kWidget = readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat");
+const std::string kWidgetPath = std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat";
+const std::string kWidget = readFile(kWidgetPath);
+const std::string kOpenFailureOut = "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n";
 
-// Runs the reader in dir; the child's exit status is the component count.
-Captured readIn(const TempDir& dir) {
-    return runInChild(dir.path(), [] {
+// A report turn in dir with a syslevel made of script; before, when
+// given, runs in the child between the command and the reader. The
+// child's exit status is the component count.
+class ReaderTurn : public testing::Test {
+  protected:
+    Captured readAfter(const std::string& script, const std::function<void()>& before = {}) {
+        std::string syslevel = bin.file("syslevel");
+        writeFile(syslevel, "#!/bin/sh\n" + script + "\n");
+        chmod(syslevel.c_str(), 0755);
+        std::string path = bin.path() + ":/usr/bin:/bin";
+        return runInChild(dir.path(), [&] {
+            setenv("PATH", path.c_str(), 1);
+            runReportCommand();
+            if (before)
+                before();
+            readReport(componentTable, &componentCount);
+            return static_cast<int>(componentCount);
+        });
+    }
+    std::string report() const { return dir.file(kReportFileName); }
+
+    TempDir dir, bin;
+};
+
+// The reader with no report file of a turn's: the open diagnostics, and
+// the delete that has nothing to delete.
+TEST(ReaderDiagnostics, NoReportFile) {
+    TempDir dir;
+    writeFile(dir.file(kReportFileName), kWidget);
+    Captured run = runInChild(dir.path(), [] {
         readReport(componentTable, &componentCount);
         return static_cast<int>(componentCount);
     });
-}
-
-TEST(ReaderDiagnostics, NoReportFile) {
-    TempDir dir;
-    Captured run = readIn(dir);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n");
+    EXPECT_EQ(run.out, kOpenFailureOut);
     EXPECT_EQ(run.err, "Could not open the file.: No such file or directory\n"
                        "Could not remove file.: No such file or directory\n");
+    EXPECT_EQ(readFile(dir.file(kReportFileName)), kWidget) << "a file not made was touched";
 }
 
-TEST(ReaderDiagnostics, EmptyReportIsSilent) {
-    TempDir dir;
-    writeFile(dir.file(kReportFileName), "");
-    Captured run = readIn(dir);
+TEST_F(ReaderTurn, EmptyReportIsSilent) {
+    Captured run = readAfter("exit 0");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
+    EXPECT_FALSE(fileExists(report()));
 }
 
-TEST(ReaderDiagnostics, GoodReportIsSilent) {
-    TempDir dir;
-    writeFile(dir.file(kReportFileName), kWidget + kWidget);
-    Captured run = readIn(dir);
+TEST_F(ReaderTurn, GoodReportIsSilent) {
+    Captured run = readAfter("cat '" + kWidgetPath + "' '" + kWidgetPath + "'");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
+    EXPECT_FALSE(fileExists(report()));
 }
 
-TEST(ReaderDiagnostics, BlocksLeftOutAreCountedOnStandardOutput) {
-    TempDir dir;
-    std::string report;
-    for (int n = 0; n < 40; ++n)
-        report += kWidget;
-    writeFile(dir.file(kReportFileName), report);
-    Captured run = readIn(dir);
+TEST_F(ReaderTurn, BlocksLeftOutAreCountedOnStandardOutput) {
+    Captured run = readAfter("for n in $(seq 40); do cat '" + kWidgetPath + "'; done");
     EXPECT_EQ(run.status, 33);
     EXPECT_EQ(run.out, "Only the first 33 components are kept; 7 more were left out.\n");
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
+    EXPECT_FALSE(fileExists(report()));
 }
 
-const std::string kOpenFailureOut = "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n";
+// A command that fails still has what it wrote read, as the window shows
+// it; the failure is the command's own business.
+TEST_F(ReaderTurn, WhatAFailingCommandWroteIsRead) {
+    Captured run = readAfter("cat '" + kWidgetPath + "'; echo failed >&2; exit 3");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "failed\n");
+    EXPECT_FALSE(fileExists(report()));
+}
 
 // A directory in the report file's place is not read, and is never
 // deleted, for any user, root included; an empty one neither.
-TEST(ReaderDiagnostics, DirectoryIsNeitherReadNorRemoved) {
+TEST_F(ReaderTurn, DirectoryIsNeitherReadNorRemoved) {
     for (bool empty : {false, true}) {
-        TempDir dir;
-        std::string report = dir.file(kReportFileName);
-        ASSERT_EQ(mkdir(report.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(report().c_str(), 0700), 0);
         if (!empty)
-            writeFile(report + "/inside", "x");
-        Captured run = readIn(dir);
+            writeFile(report() + "/inside", "x");
+        Captured run = readAfter("cat '" + kWidgetPath + "'");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, kOpenFailureOut);
-        EXPECT_EQ(run.err, "Could not open the file.: Is a directory\n"
+        EXPECT_EQ(run.err, "syslevel.dat is a directory; the report command was not run.\n"
+                           "Could not open the file.: Is a directory\n"
                            "Could not remove file.: Is a directory\n");
-        EXPECT_TRUE(fileExists(report)) << (empty ? "empty" : "non-empty") << " directory";
+        EXPECT_TRUE(fileExists(report())) << (empty ? "empty" : "non-empty") << " directory";
+        std::remove((report() + "/inside").c_str());
+        rmdir(report().c_str());
     }
 }
 
-// Only a regular file is read: a link is not followed, not even to a good
-// report, and a FIFO is not waited on. Each takes the open diagnostics and
-// its name is deleted; what a link points to stays.
-struct SpecialEntryCase {
+// Whatever takes the report file's name while the command runs is never
+// read and never deleted: the report comes through the turn's own
+// descriptor, and the name is left with one line that says why.
+struct ReplacedNameCase {
     const char* name;
-    std::function<void(const TempDir&, const std::string&)> make;
-    const char* reason;
+    const char* plant; // shell commands run in the directory after the report
 };
 
-void PrintTo(const SpecialEntryCase& c, std::ostream* os) {
+void PrintTo(const ReplacedNameCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ReaderSpecialEntry : public testing::TestWithParam<SpecialEntryCase> {};
+class ReaderReplacedName : public ReaderTurn,
+                           public testing::WithParamInterface<ReplacedNameCase> {};
 
-TEST_P(ReaderSpecialEntry, TakesTheOpenDiagnostics) {
-    TempDir dir;
-    std::string report = dir.file(kReportFileName);
-    GetParam().make(dir, report);
-    Captured run = readIn(dir);
-    EXPECT_EQ(run.status, 0) << "entries were read";
-    EXPECT_EQ(run.out, kOpenFailureOut);
-    EXPECT_EQ(run.err, std::string("Could not open the file.: ") + GetParam().reason + "\n");
-    EXPECT_FALSE(fileExists(report));
-    if (fileExists(dir.file("target.dat"))) {
-        EXPECT_EQ(readFile(dir.file("target.dat")), kWidget);
-    }
+TEST_P(ReaderReplacedName, ReadsTheTurnsOwnFile) {
+    writeFile(dir.file("forged.dat"), block({"F", "Forged Block", "Level 6.6 ID FORGED", "Type 9",
+                                             "Current CSD: X", "Prior CSD: Y", ""}));
+    Captured run = readAfter("cat '" + kWidgetPath + "'; " + GetParam().plant);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "syslevel.dat no longer names the report file that was made; it was left "
+                       "as it is.\n");
+    EXPECT_TRUE(fileExists(report())) << "the planted name was deleted";
+    EXPECT_NE(readFile(dir.file("forged.dat")).find("Forged Block"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReaderSpecialEntry,
-    testing::Values(SpecialEntryCase{"LinkToAGoodReport",
-                                     [](const TempDir& dir, const std::string& report) {
-                                         writeFile(dir.file("target.dat"), kWidget);
-                                         ASSERT_EQ(symlink("target.dat", report.c_str()), 0);
-                                     },
-                                     "Too many levels of symbolic links"},
-                    SpecialEntryCase{"LinkToAFifo",
-                                     [](const TempDir& dir, const std::string& report) {
-                                         ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-                                         ASSERT_EQ(symlink("fifo", report.c_str()), 0);
-                                     },
-                                     "Too many levels of symbolic links"},
-                    SpecialEntryCase{"Fifo",
-                                     [](const TempDir&, const std::string& report) {
-                                         ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
-                                     },
-                                     "Invalid argument"}),
+    Cases, ReaderReplacedName,
+    testing::Values(
+        ReplacedNameCase{"LinkToAForgedReport", "rm syslevel.dat; ln -s forged.dat syslevel.dat"},
+        ReplacedNameCase{"ForgedReport", "rm syslevel.dat; cp forged.dat syslevel.dat"},
+        ReplacedNameCase{"Fifo", "rm syslevel.dat; mkfifo syslevel.dat"},
+        ReplacedNameCase{"RenamedAway", "mv syslevel.dat moved.dat; cp forged.dat syslevel.dat"}),
     CaseName());
 
-TEST(ReaderDiagnostics, TableStandsAsReadWhenTheDeleteFails) {
-    TempDir dir;
-    std::string report = dir.file(kReportFileName);
-    writeFile(report, kWidget);
-    Unremovable lock(dir.path(), report);
-    if (!lock.made())
-        GTEST_SKIP() << "this file system cannot make a file unremovable here";
-    Captured run = runInChild(dir.path(), [] {
-        readReport(componentTable, &componentCount);
-        return componentCount == 1 && std::strcmp(componentTable[1].tabLabel, "Support Files") == 0
-                   ? 0
-                   : 1;
+// The name kept from being removed after the command: the table stands as
+// read, and the delete's failure is reported.
+TEST_F(ReaderTurn, TableStandsAsReadWhenTheDeleteFails) {
+    Captured run = readAfter("cat '" + kWidgetPath + "'", [&] {
+        bool kept = false;
+        {
+            Unremovable lock(dir.path(), report());
+            std::printf("%s\n", lock.made() ? lock.reason().c_str() : "");
+            std::fflush(stdout);
+            readReport(componentTable, &componentCount);
+            kept = componentCount == 1 &&
+                   std::strcmp(componentTable[1].tabLabel, "Support Files") == 0;
+        }
+        std::fflush(nullptr);
+        _exit(kept ? 0 : 1);
     });
+    std::string why = run.out.substr(0, run.out.find('\n'));
+    if (why.empty())
+        GTEST_SKIP() << "this file system cannot make a file unremovable here";
     EXPECT_EQ(run.status, 0) << "the entry was not kept";
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Could not remove file.: " + lock.reason() + "\n");
-    EXPECT_EQ(readFile(report), kWidget);
+    EXPECT_EQ(run.out, why + "\n");
+    EXPECT_EQ(run.err, "Could not remove file.: " + why + "\n");
+    EXPECT_EQ(readFile(report()), kWidget);
 }
 
 } // namespace

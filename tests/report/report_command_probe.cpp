@@ -1,5 +1,7 @@
-// Runs the report command as the program does, then tells which PATH it
-// left behind, so that tests can run it from a directory of their choice.
+// Runs the report command as the program does, keeps a copy of the report
+// file as captured.txt (the turn deletes the file when the probe ends),
+// then tells which PATH it left behind, so that tests can run it from a
+// directory of their choice.
 // With "watch", a second thread looks at PATH all the while the command
 // runs and tells whether it ever saw another value; with "read", the
 // reader follows the command, as in the program.
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -36,6 +39,12 @@ int main(int argc, char** argv) {
         });
     }
     runReportCommand();
+    {
+        std::ifstream report(kReportFileName, std::ios::binary);
+        std::ofstream copy("captured.txt", std::ios::binary);
+        if (report)
+            copy << report.rdbuf();
+    }
     if (watch) {
         running.store(false);
         watcher.join();

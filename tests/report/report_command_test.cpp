@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -67,7 +68,8 @@ class ReportCommand : public testing::Test {
         return runProgram({installed}, workDir.path(), &env);
     }
 
-    std::string report() const { return readFile(workDir.file(kReportFileName)); }
+    // The report file as the probe found it after the command.
+    std::string report() const { return readFile(workDir.file("captured.txt")); }
 
     TempDir installDir, workDir, userDir;
     std::string installed;
@@ -104,6 +106,21 @@ TEST_F(ReportCommand, UsersSyslevelWins) {
     EXPECT_EQ(probe.out, path + "\n");
 }
 
+// A directory whose path holds a colon cannot stand in PATH as it is; the
+// syslevel beside the program is still found, and PATH shows no piece of
+// that path.
+TEST_F(ReportCommand, FindsTheSyslevelBesideAnExecutableInADirectoryWithAColon) {
+    std::string odd = installDir.file("with:colon");
+    ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+    std::string probe = installProbe(odd);
+    writeFakeSyslevel(odd, "beside");
+    std::vector<std::string> env{"PATH=/nonexistent"};
+    Captured run = runProgram({probe}, workDir.path(), &env);
+    EXPECT_EQ(report().rfind("beside /nonexistent:/proc/", 0), 0u) << report() << run.err;
+    EXPECT_EQ(report().find("with"), std::string::npos) << report();
+    EXPECT_EQ(run.err, "");
+}
+
 // In this process too: the user's syslevel, first on PATH, writes the report
 // file in the current directory, and PATH is as it was afterwards.
 TEST_F(ReportCommand, WritesTheReportFileInTheCurrentDirectory) {
@@ -113,16 +130,20 @@ TEST_F(ReportCommand, WritesTheReportFileInTheCurrentDirectory) {
     std::string path = userDir.path() + ":" + savedPath;
     setenv("PATH", path.c_str(), 1);
     std::string written;
+    struct stat file {};
     {
         ScopedCwd cwd(workDir.path());
         runReportCommand();
-        written = report();
+        written = readFile(workDir.file(kReportFileName));
+        lstat(workDir.file(kReportFileName).c_str(), &file);
         readReport(componentTable, &componentCount);
     }
     std::string pathAfter = std::getenv("PATH");
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_EQ(pathAfter, path);
     EXPECT_EQ(written.rfind("user " + path + ":", 0), 0u) << written;
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_mode & 07777, 0600u) << "others could read the report";
     EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
 }
 
@@ -141,10 +162,8 @@ TEST_F(ReportCommandSpecialFile, LinkTargetIsLeftUnchanged) {
     ASSERT_EQ(symlink(target.c_str(), workDir.file(kReportFileName).c_str()), 0);
     Captured probe = run({"PATH=/nonexistent"});
     EXPECT_EQ(readFile(target), "the user's own text\n");
-    struct stat st;
-    ASSERT_EQ(lstat(workDir.file(kReportFileName).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
+    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
     EXPECT_EQ(probe.err, "syslevel.dat was not a regular file; removed it before the report.\n");
 }
 
@@ -302,6 +321,10 @@ TEST_P(ReportCommandHung, SignalEndsCommandAndProgram) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        struct rlimit noCore {
+            0, 0
+        };
+        setrlimit(RLIMIT_CORE, &noCore); // SIGQUIT would leave one
         if (chdir(workDir.path().c_str()) != 0)
             _exit(127);
         char* argv[] = {const_cast<char*>(installed.c_str()), const_cast<char*>("read"), nullptr};
@@ -342,6 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
         HungCommandCase{"Interrupt", SIGINT,
                         "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
         HungCommandCase{"HangUp", SIGHUP,
+                        "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
+        HungCommandCase{"Quit", SIGQUIT,
                         "/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait"},
         HungCommandCase{"CommandIgnoresTerminate", SIGTERM,
                         "trap '' TERM; /bin/sleep 1000 & echo $! >>\"$PIDS\"; "

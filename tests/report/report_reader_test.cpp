@@ -76,19 +76,6 @@ TEST(ReportReader, FillsSlotsFromOneAndOrdersThem) {
     EXPECT_EQ(read.table[0].filenameLine[0], '\0') << "slot 0 is never written";
 }
 
-TEST(ReportReader, DeletesTheReportFile) {
-    TempDir dir;
-    writeFile(dir.file(kReportFileName), kWidget);
-    Component table[kComponentSlots]{};
-    uint16_t count = 0;
-    {
-        ScopedCwd cwd(dir.path());
-        readReport(table, &count);
-    }
-    EXPECT_EQ(count, 1);
-    EXPECT_FALSE(fileExists(dir.file(kReportFileName)));
-}
-
 TEST(ReportReader, CrLfGivesTheSameEntriesAsLf) {
     std::string report = kSample + kWidget;
     EXPECT_EQ(entriesOf(readReportText(withCrLf(report))), entriesOf(readReportText(report)));

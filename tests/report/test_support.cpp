@@ -125,12 +125,20 @@ Captured runProgram(const std::vector<std::string>& argv, const std::string& dir
     });
 }
 
+void readReportInto(const std::string& text, Component* table, uint16_t* count) {
+    // fmemopen takes no empty buffer; an empty stream is /dev/null's.
+    std::string bytes = text;
+    std::FILE* stream =
+        bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
+    if (!stream)
+        throw std::runtime_error("cannot open a stream on the report text");
+    readReportStream(stream, table, count);
+    std::fclose(stream);
+}
+
 ReadTable readReportText(const std::string& text) {
-    TempDir dir;
-    writeFile(dir.file(kReportFileName), text);
     ReadTable result;
-    ScopedCwd cwd(dir.path());
-    readReport(result.table, &result.count);
+    readReportInto(text, result.table, &result.count);
     return result;
 }
 

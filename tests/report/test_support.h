@@ -83,12 +83,13 @@ Captured runInChild(const std::string& dir, const std::function<int()>& body);
 Captured runProgram(const std::vector<std::string>& argv, const std::string& dir,
                     const std::vector<std::string>* env = nullptr);
 
-// A table read from report text by the reader, in a private directory.
+// A table read from report text by the reader's stream entry.
 struct ReadTable {
     Component table[kComponentSlots]{};
     uint16_t count = 0;
 };
 ReadTable readReportText(const std::string& text);
+void readReportInto(const std::string& text, Component* table, uint16_t* count);
 
 // Report text of one block, each line ended by a line feed.
 std::string block(const std::vector<std::string>& lines);

@@ -1,11 +1,12 @@
 // quindle-report: the Component table as Quindle reads it, as text.
 #include "report.h"
-#include "report_copy.h"
+#include "report_turn.h"
 #include "report_view.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/ioctl.h>
@@ -20,8 +21,7 @@ constexpr const char* kUsage =
     "\n"
     "Without FILE it runs the syslevel command in the current directory and\n"
     "reads its report, as Quindle does. With FILE (a file, a pipe, or - for\n"
-    "standard input) it reads a copy of that report in a temporary directory;\n"
-    "FILE itself is left as it is.\n"
+    "standard input) it reads that report; FILE itself is left as it is.\n"
     "\n"
     "  --json     one JSON object per component, in table order, and nothing\n"
     "             else on standard output\n"
@@ -73,53 +73,77 @@ int failure(const std::string& message) {
     return 1;
 }
 
-// Runs body with standard output sent to standard error, so that nothing
-// but JSON reaches standard output.
+// Runs body with standard output sent to standard error (or, when that is
+// closed, to /dev/null), so that nothing but JSON reaches standard output.
 template <class Body> auto withStdoutOnStderr(Body body) {
     std::fflush(stdout);
-    int saved = dup(1);
-    dup2(2, 1);
+    int saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
     auto result = body();
     std::fflush(stdout);
-    if (saved >= 0) {
-        dup2(saved, 1);
-        close(saved);
-    }
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
     return result;
 }
 
-// Whether the report command ran, ended well and left a report file to
-// read; the reason in error when not.
-bool reportCaptured(std::string& error) {
-    const std::string none = "no report was captured: ";
-    int status = reportCommandStatus();
-    if (status < 0) {
-        error = none + "the report command did not run";
+// Runs the report command in the current directory and reads its report,
+// as the program does; false, with the reason, when none was captured.
+bool captureAndRead(std::string& error) {
+    ReportTurn turn;
+    turn.capture();
+    if (!turn.captured(error))
         return false;
-    }
-    if (status != 0) {
-        error = none + "the report command ended with status " + std::to_string(status);
-        return false;
-    }
-    struct stat info;
-    if (lstat(kReportFileName, &info) != 0) {
-        error = none + kReportFileName + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = none + kReportFileName + " is not a regular file";
-        return false;
-    }
+    turn.read(componentTable, &componentCount);
     return true;
 }
 
-// Runs the report command and reads its report; false with a message when
-// there was none to read.
-bool captureAndRead(std::string& error) {
-    runReportCommand();
-    bool captured = reportCaptured(error);
-    readReport(componentTable, &componentCount);
-    return captured;
+std::string errorText(const std::string& what, int code = errno) {
+    return what + ": " + std::strerror(code);
+}
+
+// FILE, open for reading: a regular file, a pipe or a socket.
+int openReport(const std::string& path, const std::string& name, std::string& error) {
+    int fd = path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
+                         : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = errorText("cannot read " + name);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        error = errorText("cannot read " + name);
+    else if (S_ISDIR(info.st_mode))
+        error = errorText("cannot read " + name, EISDIR);
+    else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode))
+        error = "cannot read " + name + ": a device, not a report file";
+    else
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// Reads FILE through the reader's stream entry; FILE stays as it is.
+bool readFile(const std::string& path, std::string& error) {
+    const std::string name = path == "-" ? "standard input" : path;
+    int fd = openReport(path, name, error);
+    if (fd < 0)
+        return false;
+    std::FILE* stream = fdopen(fd, "r");
+    if (!stream) {
+        error = errorText("cannot read " + name);
+        close(fd);
+        return false;
+    }
+    readReportStream(stream, componentTable, &componentCount);
+    bool done = !std::ferror(stream);
+    if (!done)
+        error = errorText("cannot read " + name);
+    std::fclose(stream);
+    return done;
 }
 
 std::size_t terminalWidth() {
@@ -143,12 +167,14 @@ int main(int argc, char** argv) {
     std::optional<Options> options = parseOptions(argc, argv, error);
     if (!options)
         return usageError(error);
+    if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
+        return failure("standard output is closed");
     int writeError = 0;
     if (options->help || options->version) {
         put(options->help ? kUsage : "quindle-report (Quindle) " QUINDLE_VERSION "\n", writeError);
     } else {
         auto read = [&] {
-            return options->file ? readReportCopy(*options->file, error) : captureAndRead(error);
+            return options->file ? readFile(*options->file, error) : captureAndRead(error);
         };
         bool done = options->json ? withStdoutOnStderr(read) : read();
         if (!done)
