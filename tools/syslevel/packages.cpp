@@ -1,3 +1,4 @@
+#include "families.h"
 #include "sources.h"
 #include "text.h"
 
@@ -293,6 +294,11 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages) {
     std::vector<Entry> entries;
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
+    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages)) {
+        entries.insert(entries.end(), family->begin(), family->end());
+        distinctIds(entries);
+        return entries;
+    }
     if (auto kernel = kernelEntry(root, messages))
         entries.push_back(std::move(*kernel));
     auto packages = packageEntries(root, kMaxBlocks - entries.size(), messages);

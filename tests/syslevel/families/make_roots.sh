@@ -9,6 +9,8 @@ out=${1:?usage: make_roots.sh DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work="$out/work"
+# What an earlier run left, made afresh.
+rm -rf "$out/rpm" "$out/dnf" "$out/zypper" "$out/pacman" "$work"
 mkdir -p "$work/home"
 # Debian's rpm keeps its database in $HOME; these roots keep it where
 # Fedora and openSUSE do.
@@ -50,7 +52,7 @@ mkrpm() {
 }
 rpmfile() { find "$work/rpmbuild/RPMS" -name "$1-$2.*.rpm" | head -n 1; }
 
-fedora_release='/etc/os-release=NAME="Fedora Linux"\nVERSION="39 (Workstation Edition)"\nID=fedora\nVERSION_ID=39\nPRETTY_NAME="Fedora Linux 39 (Workstation Edition)"'
+fedora_release='NAME="Fedora Linux"\nVERSION="39 (Workstation Edition)"\nID=fedora\nVERSION_ID=39\nPRETTY_NAME="Fedora Linux 39 (Workstation Edition)"'
 make_rpms() {
     mkrpm fedora-release 39 36 noarch "" "system-release = 39" "Fedora release files" \
         "/usr/lib/os-release=$(printf "$fedora_release")"

@@ -1,0 +1,95 @@
+#include "families.h"
+#include "pacman.h"
+#include "rpmdb.h"
+#include "sources.h"
+#include "version_order.h"
+
+#include <sys/utsname.h>
+
+namespace syslevel {
+
+std::optional<Family> otherFamily(const Root& root) {
+    if (findRpmDatabase(root).backend != RpmBackend::None)
+        return Family::Rpm;
+    if (hasPacmanDatabase(root))
+        return Family::Pacman;
+    return std::nullopt;
+}
+
+std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
+                                             std::vector<std::string>& messages) {
+    auto family = otherFamily(root);
+    if (!family)
+        return std::nullopt;
+    return *family == Family::Rpm ? rpmComponents(root, max, messages)
+                                  : pacmanComponents(root, max, messages);
+}
+
+std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t max,
+                                                std::vector<std::string>& messages) {
+    if (max == 0 || root.exists("/var/lib/dpkg/status"))
+        return std::nullopt;
+    auto family = familyComponents(root, max, messages);
+    if (!family)
+        return std::nullopt;
+    std::vector<Entry> entries;
+    bool haveKernel = !family->components.empty() && family->components[0].entry.type == "KN";
+    if (!haveKernel)
+        if (auto kernel = kernelEntry(root, messages))
+            entries.push_back(std::move(*kernel));
+    for (auto& component : family->components)
+        if (entries.size() < max)
+            entries.push_back(std::move(component.entry));
+    return entries;
+}
+
+int compareFamilyVersions(Family family, std::string_view a, std::string_view b) {
+    if (family == Family::Pacman)
+        return comparePacmanVersions(a, b);
+    if (auto order = compareRpmVersions(a, b))
+        return *order;
+    return compareVersions(a, b); // without librpmio: digit runs as numbers
+}
+
+std::string runningKernelRelease(const Root& root) {
+    utsname names;
+    if (!root.isRunningSystem() || uname(&names) != 0)
+        return {};
+    return names.release;
+}
+
+Entry familyPackageEntry(const FamilyComponent& component, std::string_view file, const char* type,
+                         const char* kind) {
+    Entry entry;
+    entry.file = file;
+    entry.name = component.package;
+    entry.description = component.description;
+    entry.kind = kind;
+    entry.version = component.upstream;
+    entry.tag = nameAndVersionTag(component.source.empty() ? component.package : component.source,
+                                  component.upstream);
+    entry.id = component.package;
+    entry.type = type;
+    entry.current = component.version;
+    entry.prior = component.prior;
+    return entry;
+}
+
+Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
+                        std::string_view description) {
+    Entry entry;
+    entry.file = file;
+    entry.name = "Linux";
+    entry.description = description;
+    entry.kind = "Linux-kernel-release";
+    entry.tag = withoutEpoch(component.version);
+    entry.version = component.upstream;
+    entry.id = "linux";
+    entry.type = "KN";
+    entry.current = component.version;
+    entry.prior = component.prior;
+    entry.focusOnAbi = true;
+    return entry;
+}
+
+} // namespace syslevel
