@@ -154,6 +154,8 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
     };
 
     auto kernel = kernelComponent(root, *db);
+    if (auto why = rpmVersionOrderError(); kernel && !why.empty())
+        messages.push_back(why + "; kernels ordered by their digit runs");
     std::string arch = kernel ? kernel->arch : "x86_64";
     if (kernel)
         add(*kernel, "KN", "Linux-kernel-release");
