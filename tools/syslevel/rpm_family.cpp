@@ -60,12 +60,19 @@ FamilyComponent component(const RpmPackage& package) {
     return c;
 }
 
-// Of a name installed for several architectures, the system's own.
+// Of a name installed for several architectures, the system's own; of
+// several versions (a transaction cut short leaves two), the newest.
 const RpmPackage* pick(const std::vector<RpmPackage>& packages, const std::string& arch) {
-    for (auto& p : packages)
-        if (p.arch == arch || p.arch == "noarch")
-            return &p;
-    return packages.empty() ? nullptr : &packages.front();
+    const RpmPackage* best = nullptr;
+    auto own = [&](const RpmPackage& p) { return p.arch == arch || p.arch == "noarch"; };
+    for (auto& p : packages) {
+        bool better =
+            !best || (own(p) && !own(*best)) ||
+            (own(p) == own(*best) && compareFamilyVersions(Family::Rpm, p.evr(), best->evr()) > 0);
+        if (better)
+            best = &p;
+    }
+    return best;
 }
 
 // The names in /etc/dnf/protected.d/*.conf, one a line, "#" comments.

@@ -21,7 +21,7 @@ struct RpmPackage {
     std::string evr() const;
 };
 
-inline constexpr std::size_t kMaxProvides = 4096;
+inline constexpr std::size_t kMaxProvides = 256;
 
 // The package in a header blob; error says what is wrong with a bad one.
 std::optional<RpmPackage> parseRpmHeader(std::string_view blob, std::string& error);
