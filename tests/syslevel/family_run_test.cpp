@@ -160,11 +160,18 @@ TEST(FamilyRun, ArchRootByPacman) {
 
 // Another rpm backend: one line says it is not read, and the report is
 // the release, the kernel and the C library as without any database.
+// Neither the kernel nor the C library is then misread from a name.
 TEST(FamilyRun, NdbBackendIsNamed) {
     auto root = fs::temp_directory_path() / ("syslevel-ndb-" + std::to_string(getpid()));
     fs::create_directories(root / "usr/lib/sysimage/rpm");
     fs::create_directories(root / "usr/lib64");
     fs::create_directories(root / "lib/modules/6.7.2-1-default");
+    // Images named after the package (Arch) and the rescue image (Fedora)
+    // are no kernel releases.
+    fs::create_directories(root / "boot");
+    std::ofstream(root / "boot/vmlinuz-linux") << "";
+    std::ofstream(root / "boot/vmlinuz-0-rescue-0123456789abcdef") << "";
+    std::ofstream(root / "boot/vmlinuz-6.7.2-1-default") << "";
     std::ofstream(root / "usr/lib/sysimage/rpm/Packages.db") << "ndb";
     std::ofstream(root / "usr/lib/os-release") << "NAME=\"openSUSE Tumbleweed\"\nVERSION_ID=1\n";
     std::ofstream(root / "usr/lib64/libc.so.6")
@@ -178,6 +185,9 @@ TEST(FamilyRun, NdbBackendIsNamed) {
     auto views = pagesOf(run);
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[1].type, "KN");
+    EXPECT_TRUE(views[1].name.starts_with("Linux 6.7.2-1-default, newest installed kernel"))
+        << views[1].name;
+    EXPECT_EQ(views[1].priorCsd, "none");
     EXPECT_EQ(views[2].type, "LC");
     // "(GNU libc)" names no level: the version is the current level.
     EXPECT_EQ(views[2].currentCsd, "2.38");
