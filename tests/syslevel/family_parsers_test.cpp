@@ -1,5 +1,6 @@
 // The parsers of rpm and pacman systems' files, fed the bytes those files
 // hold and bytes that lie.
+#include "families.h"
 #include "pacman.h"
 #include "prior_levels.h"
 #include "rpm_header.h"
@@ -267,4 +268,26 @@ TEST(RpmHeader, LyingCountsAreRefused) {
     EXPECT_FALSE(unended);
     // A name given as a number.
     EXPECT_FALSE(lie([](HeaderBlob& b) { b.m_entries[0].type = 4; }));
+}
+
+// systemd and systemd-udev share their source: each tab names its package.
+TEST(FamilyTags, SharedSourcesGiveOwnNames) {
+    auto component = [](const char* package, const char* source, const char* type) {
+        FamilyComponent c;
+        c.package = package;
+        c.source = source;
+        c.upstream = "254.10";
+        c.version = "254.10-1.fc39";
+        c.entry = familyPackageEntry(c, "/var/lib/rpm/rpmdb.sqlite", type, kBaseSetKind);
+        return c;
+    };
+    std::vector<FamilyComponent> components = {
+        component("kernel-core", "kernel", "KN"), component("systemd", "systemd", "IN"),
+        component("systemd-udev", "systemd", "EP"), component("bash", "bash", "EP"),
+        component("kernel-modules", "kernel", "EP")};
+    ownTagsForSharedSources(components);
+    EXPECT_EQ(components[1].entry.tag, "systemd 254.10");
+    EXPECT_EQ(components[2].entry.tag, "systemd-udev");
+    EXPECT_EQ(components[3].entry.tag, "bash 254.10");
+    EXPECT_EQ(components[4].entry.tag, "kernel 254.10"); // the kernel's block shares nothing
 }

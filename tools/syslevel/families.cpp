@@ -4,6 +4,7 @@
 #include "sources.h"
 #include "version_order.h"
 
+#include <map>
 #include <sys/utsname.h>
 
 namespace syslevel {
@@ -21,8 +22,21 @@ std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
     auto family = otherFamily(root);
     if (!family)
         return std::nullopt;
-    return *family == Family::Rpm ? rpmComponents(root, max, messages)
-                                  : pacmanComponents(root, max, messages);
+    auto report = *family == Family::Rpm ? rpmComponents(root, max, messages)
+                                         : pacmanComponents(root, max, messages);
+    if (report)
+        ownTagsForSharedSources(report->components);
+    return report;
+}
+
+void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
+    std::map<std::string, int> uses;
+    for (auto& c : components)
+        if (c.entry.type != "KN" && !c.source.empty())
+            ++uses[c.source];
+    for (auto& c : components)
+        if (c.entry.type != "KN" && uses[c.source] > 1)
+            c.entry.tag = nameAndVersionTag(c.package, c.upstream);
 }
 
 std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t max,

@@ -38,6 +38,10 @@ std::optional<Family> otherFamily(const Root& root);
 std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
                                              std::vector<std::string>& messages);
 
+// Where several packages come from one source, each tab names its own
+// package instead of the source they share.
+void ownTagsForSharedSources(std::vector<FamilyComponent>& components);
+
 // Orders two versions by the family's own rules.
 int compareFamilyVersions(Family family, std::string_view a, std::string_view b);
 
