@@ -212,6 +212,13 @@ TEST(DnfRoot, PriorsFromHistoryAndFromRpmLog) {
     };
     Root root((kRoots / "dnf").string());
     expectPriors(wanted, [&](PriorLevels& p, Problems& e) { return readDnfHistory(root, p, e); });
+    // The date of the upgrade, from the transaction's start.
+    PriorLevels dated;
+    dated.want("glibc", "x86_64", "2.38-16.fc39");
+    Problems problems;
+    readDnfHistory(root, dated, problems);
+    EXPECT_EQ(dated.dateOf(0).size(), 19u) << dated.dateOf(0);
+    EXPECT_TRUE(dated.dateOf(0).starts_with("20")) << dated.dateOf(0);
     expectPriors(wanted, [&](PriorLevels& p, Problems& e) { return readDnfRpmLogs(root, p, e); });
     std::string error;
     auto db = openRpm(root, error);

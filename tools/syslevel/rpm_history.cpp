@@ -2,8 +2,10 @@
 #include "read_only_sqlite.h"
 #include "text.h"
 
+#include <ctime>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace syslevel {
 
@@ -21,6 +23,20 @@ enum DnfAction : int {
     kUpgraded = 7,
     kReinstall = 9,
 };
+
+// Items of one name read at most from dnf's history.
+constexpr std::size_t kMaxHistoryItems = 10000;
+
+// A transaction's start, seconds since 1970, as "2024-01-30 10:00:00".
+std::string utcTime(std::int64_t seconds) {
+    std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    char text[32];
+    if (seconds <= 0 || !gmtime_r(&time, &parts) ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts) == 0)
+        return {};
+    return text;
+}
 
 std::string evrOf(std::int64_t epoch, std::string_view version, std::string_view release) {
     std::string evr = epoch > 0 ? std::to_string(epoch) + ":" : std::string();
@@ -153,7 +169,7 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
         "FROM trans_item ti JOIN rpm r ON r.item_id = ti.item_id "
         "LEFT JOIN trans t ON t.id = ti.trans_id "
         "WHERE r.name = ? AND ti.state = 1 " // carried out
-        "ORDER BY ti.trans_id, ti.id LIMIT 100000";
+        "ORDER BY ti.trans_id, ti.id";
     for (auto& name : priors.openPackages()) {
         struct Item {
             std::int64_t trans;
@@ -164,24 +180,26 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
         bool done = history->query(kItems, {name}, [&](const SqliteRow& row) {
             items.push_back({row.integer(0), static_cast<int>(row.integer(1)),
                              evrOf(row.integer(2), row.text(3), row.text(4)),
-                             std::string(row.text(5)), std::to_string(row.integer(6))});
-            return items.size() < 10000;
+                             std::string(row.text(5)), utcTime(row.integer(6))});
+            return items.size() < kMaxHistoryItems;
         });
         if (!done)
             problems.push_back(std::string(kDnfHistory) + ": " + history->error);
+        // What each transaction replaced, by architecture and action.
+        std::map<std::tuple<std::int64_t, std::string, int>, std::string> replacedBy;
+        for (auto& out : items)
+            if (out.action == kUpgraded || out.action == kDowngraded)
+                replacedBy[{out.trans, out.arch, out.action}] = out.evr;
         for (auto& in : items) {
             bool comesIn = in.action == kInstall || in.action == kUpgrade ||
                            in.action == kDowngrade || in.action == kReinstall;
             if (!comesIn)
                 continue;
-            std::string from;
             int replaced = in.action == kUpgrade     ? kUpgraded
                            : in.action == kDowngrade ? kDowngraded
                                                      : 0;
-            for (auto& out : items)
-                if (replaced && out.trans == in.trans && out.arch == in.arch &&
-                    out.action == replaced)
-                    from = out.evr;
+            auto out = replacedBy.find({in.trans, in.arch, replaced});
+            std::string from = out == replacedBy.end() ? std::string() : out->second;
             priors.take({name, in.arch, from, in.evr, in.date, in.action == kReinstall});
         }
     }
