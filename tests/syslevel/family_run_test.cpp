@@ -243,3 +243,18 @@ TEST(FamilyRun, ArchBaseSetIsTrimmed) {
     EXPECT_EQ(page(views, "util-li\xaf").type, "");
     EXPECT_EQ(page(views, "xz").type, "");
 }
+
+// librpmio is loaded to order an rpm system's versions, and only there:
+// a run on another family's root never loads it.
+TEST(FamilyRun, LibrpmioOnlyOnRpmSystems) {
+    auto loads = [](const fs::path& root) {
+        setenv("LD_DEBUG", "files", 1);
+        auto run = runOn(root);
+        unsetenv("LD_DEBUG");
+        EXPECT_EQ(run.status, 0);
+        return run.err.find("librpmio.so.9") != std::string::npos;
+    };
+    EXPECT_TRUE(loads(kRoots / "rpm"));
+    EXPECT_FALSE(loads(kRoots / "pacman"));
+    EXPECT_FALSE(loads(fs::path(FIXTURES) / "debian"));
+}
