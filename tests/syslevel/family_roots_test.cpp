@@ -1,6 +1,7 @@
 // The readers on roots that rpm, dnf, zypper and pacman made themselves
 // (tests/syslevel/families/make_roots.sh, run before these tests), and on
 // hostile copies of them.
+#include "families.h"
 #include "pacman.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
@@ -337,6 +338,44 @@ TEST(HostileRoots, LinksOutOfTheRootLeadNowhere) {
                 EXPECT_EQ(glibcFrom(root, c.source), "");
             }
         }
+    }
+}
+
+// What else the readers look at, each a link out of the root in turn: a
+// rotation of dnf's log, dnf's protected names, the kernel's pkgbase.
+TEST(HostileRoots, LinksOutLeadNowhereForRotationsAndNames) {
+    auto hasComponent = [](const Root& root, const std::string& package) {
+        std::vector<std::string> messages;
+        auto report = familyComponents(root, 33, messages);
+        if (report)
+            for (auto& c : report->components)
+                if (c.package == package)
+                    return true;
+        return false;
+    };
+    for (auto resolver : kResolvers) {
+        Scratch scratch;
+        auto dnf = scratch.copyOf("dnf");
+        fs::remove(dnf / "var/lib/dnf/history.sqlite");
+        fs::rename(dnf / "var/log/dnf.rpm.log", dnf / "var/log/dnf.rpm.log.1");
+        Root root(dnf.string());
+        root.setResolver(resolver);
+        ASSERT_EQ(glibcFrom(root, Source::DnfRpmLog), "2.38-14.fc39");
+        ASSERT_TRUE(hasComponent(root, "sudo"));
+        scratch.link(dnf / "var/log/dnf.rpm.log.1",
+                     fs::absolute(kRoots / "dnf/var/log/dnf.rpm.log"));
+        scratch.link(dnf / "etc/dnf/protected.d", fs::absolute(kRoots / "dnf/etc/dnf/protected.d"));
+        EXPECT_EQ(glibcFrom(root, Source::DnfRpmLog), "");
+        EXPECT_FALSE(hasComponent(root, "sudo"));
+
+        auto pacman = scratch.copyOf("pacman");
+        Root arch(pacman.string());
+        arch.setResolver(resolver);
+        ASSERT_TRUE(hasComponent(arch, "linux"));
+        auto pkgbase = pacman / "usr/lib/modules/6.7.4-arch1-1/pkgbase";
+        scratch.link(pkgbase,
+                     fs::absolute(kRoots / "pacman/usr/lib/modules/6.7.4-arch1-1/pkgbase"));
+        EXPECT_FALSE(hasComponent(arch, "linux"));
     }
 }
 
