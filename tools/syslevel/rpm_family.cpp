@@ -96,6 +96,18 @@ std::vector<std::string> protectedNames(const Root& root) {
     return {names.begin(), names.end()};
 }
 
+// The release the kernel of a package reports: Fedora's
+// "6.6.13-200.fc39.x86_64", openSUSE's kernel-default 6.7.2-1.1 gives
+// "6.7.2-1-default".
+std::string kernelRelease(const RpmPackage& kernel) {
+    if (kernel.name.starts_with("kernel-") && kernel.name != "kernel-core") {
+        auto flavour = kernel.name.substr(7);
+        return kernel.version + "-" + kernel.release.substr(0, kernel.release.find('.')) + "-" +
+               flavour;
+    }
+    return kernel.version + "-" + kernel.release + "." + kernel.arch;
+}
+
 // kernel-core packages, the running one (or below a root the newest)
 // current and the newest one below it prior.
 std::optional<FamilyComponent> kernelComponent(const Root& root, RpmDatabase& db) {
@@ -113,7 +125,7 @@ std::optional<FamilyComponent> kernelComponent(const Root& root, RpmDatabase& db
     auto running = runningKernelRelease(root);
     const RpmPackage* current = &kernels.back();
     for (auto& k : kernels)
-        if (running == k.version + "-" + k.release + "." + k.arch)
+        if (running == kernelRelease(k))
             current = &k;
     auto c = component(*current);
     for (auto& k : kernels)
