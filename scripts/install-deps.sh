@@ -2,6 +2,11 @@
 # Installs the Debian packages that building, running and testing Quindle need.
 # Quick and silent when everything is already there.
 set -eu
+# libsqlite3-dev: syslevel reads rpm and dnf databases through SQLite (build).
+# librpmio9: rpm's version order, loaded by syslevel on rpm systems (run).
+# rpm, createrepo-c, dnf, zypper, makepkg, pacman-package-manager,
+# libarchive-tools, fakeroot, zstd: the tools that make the rpm and pacman
+# roots of the tests, and rpm's and pacman's own version comparisons (test).
 
 packages="
   cmake ninja-build g++ make pkg-config
@@ -13,6 +18,17 @@ packages="
   xvfb xauth x11-utils xdotool imagemagick openbox twm
   valgrind
   desktop-file-utils lintian dpkg-dev file man-db groff-base
+  libsqlite3-dev
+  librpmio9
+  rpm
+  createrepo-c
+  dnf
+  zypper
+  makepkg
+  pacman-package-manager
+  libarchive-tools
+  fakeroot
+  zstd
 "
 # syslevel: JSON snapshots.
 packages="$packages nlohmann-json3-dev"

@@ -115,3 +115,6 @@ if [ -x /usr/bin/time ] && [ -x "$report" ]; then
     echo "peak memory, quindle-report on a 300 MB pipe: $(cat "$big" | TMPDIR=$root peak_kb "$report" --json -) kB"
     echo "(target: under 65536 kB each)"
 fi
+
+# rpm and pacman roots of 1,000 packages against rpm -qa and pacman -Q.
+"$(dirname "$0")/families.sh" "$build"

@@ -1,5 +1,7 @@
 // All components of the report, in report order: the release, the kernel,
-// then the packages (or the C library alone without a dpkg database).
+// then the packages (or the C library alone without a dpkg database); on
+// an rpm or pacman system, the release and that family's components.
+#include "families.h"
 #include "sources.h"
 
 #include <cstdlib>
@@ -60,6 +62,12 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     std::vector<Entry> entries;
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
+    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages)) {
+        entries.insert(entries.end(), family->begin(), family->end());
+        distinctIds(entries);
+        distinctTabs(entries);
+        return entries;
+    }
     if (auto kernel = kernelEntry(root, messages))
         entries.push_back(std::move(*kernel));
     auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages);

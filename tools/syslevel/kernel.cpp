@@ -38,7 +38,10 @@ static std::vector<std::string> installedKernels(const Root& root) {
     };
     std::set<std::string, decltype(older)> releases(older);
     auto take = [&](std::string_view release) {
-        if (release.empty() || release.size() > 256)
+        // A release begins with its version: "vmlinuz-linux" (Arch names the
+        // image after the package) and Fedora's rescue image are none.
+        if (release.empty() || release.size() > 256 || release.front() < '0' || release.front() > '9' ||
+            release.find("-rescue-") != std::string_view::npos)
             return;
         releases.emplace(release);
         if (releases.size() > kMaxKernels)

@@ -92,7 +92,9 @@ static std::string_view distributionVersion(std::string_view inside) {
         return {};
     inside = inside.substr(0, close);
     auto blank = inside.rfind(' ');
-    return blank == std::string_view::npos ? inside : inside.substr(blank + 1);
+    auto build = blank == std::string_view::npos ? inside : inside.substr(blank + 1);
+    // Upstream's own build says "(GNU libc)": a name, not a level.
+    return build.find_first_of("0123456789") == std::string_view::npos ? std::string_view() : build;
 }
 
 // The running system's C library tells its own version; another system's is

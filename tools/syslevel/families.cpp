@@ -1,0 +1,146 @@
+#include "families.h"
+#include "pacman.h"
+#include "rpmdb.h"
+#include "sources.h"
+#include "family_version_order.h"
+
+#include <map>
+#include <sys/utsname.h>
+
+namespace syslevel {
+
+std::optional<Family> otherFamily(const Root& root) {
+    if (findRpmDatabase(root).backend != RpmBackend::None)
+        return Family::Rpm;
+    if (hasPacmanDatabase(root))
+        return Family::Pacman;
+    return std::nullopt;
+}
+
+std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
+                                             std::vector<std::string>& messages) {
+    auto family = otherFamily(root);
+    if (!family)
+        return std::nullopt;
+    auto report = *family == Family::Rpm ? rpmComponents(root, max, messages)
+                                         : pacmanComponents(root, max, messages);
+    if (report)
+        ownTagsForSharedSources(report->components);
+    return report;
+}
+
+void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
+    std::map<std::string, int> uses;
+    for (auto& c : components)
+        if (c.entry.type != "KN" && !c.source.empty())
+            ++uses[c.source];
+    for (auto& c : components)
+        if (c.entry.type != "KN" && uses[c.source] > 1)
+            c.entry.tag = nameAndVersionTag(c.package, c.upstream);
+}
+
+std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t max,
+                                                std::vector<std::string>& messages) {
+    if (max == 0 || root.exists("/var/lib/dpkg/status"))
+        return std::nullopt;
+    auto family = familyComponents(root, max, messages);
+    if (!family)
+        return std::nullopt;
+    std::vector<Entry> entries;
+    bool haveKernel = !family->components.empty() && family->components[0].entry.type == "KN";
+    if (!haveKernel)
+        if (auto kernel = kernelEntry(root, messages))
+            entries.push_back(std::move(*kernel));
+    for (auto& component : family->components)
+        if (entries.size() < max)
+            entries.push_back(std::move(component.entry));
+    return entries;
+}
+
+static bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digit runs as numbers, the rest byte by byte: the order used where
+// librpmio cannot be loaded.
+static int compareDigitRuns(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            auto startA = i, startB = j;
+            while (startA < a.size() && a[startA] == '0')
+                ++startA;
+            while (startB < b.size() && b[startB] == '0')
+                ++startB;
+            i = startA;
+            j = startB;
+            while (i < a.size() && isDigit(a[i]))
+                ++i;
+            while (j < b.size() && isDigit(b[j]))
+                ++j;
+            if (i - startA != j - startB)
+                return i - startA < j - startB ? -1 : 1;
+            if (int c = a.substr(startA, i - startA).compare(b.substr(startB, j - startB)))
+                return c < 0 ? -1 : 1;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+int compareFamilyVersions(Family family, std::string_view a, std::string_view b) {
+    if (family == Family::Pacman)
+        return comparePacmanVersions(a, b);
+    if (auto order = compareRpmVersions(a, b))
+        return *order;
+    return compareDigitRuns(a, b);
+}
+
+std::string runningKernelRelease(const Root& root) {
+    utsname names;
+    if (!root.isRunningSystem() || uname(&names) != 0)
+        return {};
+    return names.release;
+}
+
+Entry familyPackageEntry(const FamilyComponent& component, std::string_view file, const char* type,
+                         const char* kind) {
+    Entry entry;
+    entry.file = file;
+    entry.name = component.package;
+    entry.description = component.description;
+    entry.kind = kind;
+    entry.version = component.upstream;
+    entry.tag = nameAndVersionTag(component.source.empty() ? component.package : component.source,
+                                  component.upstream);
+    entry.id = component.package;
+    entry.type = type;
+    entry.current = component.version;
+    entry.prior = component.prior;
+    return entry;
+}
+
+Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
+                        std::string_view description) {
+    Entry entry;
+    entry.file = file;
+    entry.name = "Linux";
+    entry.description = description;
+    entry.kind = "Linux-kernel-release";
+    entry.tag = withoutEpoch(component.version);
+    entry.version = component.upstream;
+    entry.id = "linux";
+    entry.type = "KN";
+    entry.current = component.version;
+    entry.prior = component.prior;
+    entry.focusOnAbi = true;
+    return entry;
+}
+
+} // namespace syslevel

@@ -1,0 +1,74 @@
+// The components of rpm and pacman systems, for the report: the kernel's
+// package, the packages users look for and the family's base set.
+#pragma once
+
+#include "root.h"
+#include "syslevel.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace syslevel {
+
+enum class Family { Rpm, Pacman };
+
+// One component with the full facts behind its report block.
+struct FamilyComponent {
+    Entry entry;
+    std::string package, arch, source, description;
+    std::string version;   // full installed version, [epoch:]version-release
+    std::string upstream;  // without epoch and release
+    std::string prior;     // full prior version; empty when none is recorded
+    std::string priorDate; // when the log recorded that change
+};
+
+struct FamilyReport {
+    Family family;
+    std::vector<FamilyComponent> components; // the kernel first, when there is one
+};
+
+// The family of the system below root when it is not Debian's: an rpm
+// database (any backend) or a pacman database; nothing otherwise.
+std::optional<Family> otherFamily(const Root& root);
+
+// The components of an rpm or pacman system, at most max; nothing when root
+// holds neither database or its database cannot be read (a message says
+// why: a backend other than sqlite is not read).
+std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
+                                             std::vector<std::string>& messages);
+
+// Where several packages come from one source, each tab names its own
+// package instead of the source they share.
+void ownTagsForSharedSources(std::vector<FamilyComponent>& components);
+
+// Orders two versions by the family's own rules.
+int compareFamilyVersions(Family family, std::string_view a, std::string_view b);
+
+// The running kernel's release ("6.6.13-200.fc39.x86_64"); empty below a root.
+std::string runningKernelRelease(const Root& root);
+
+// Shared by both families: a package block's entry.
+Entry familyPackageEntry(const FamilyComponent& component, std::string_view file, const char* type,
+                         const char* kind);
+
+// The kernel's block: its levels are its package's versions.
+Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
+                        std::string_view description);
+
+std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
+                                          std::vector<std::string>& messages);
+std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
+                                             std::vector<std::string>& messages);
+
+// The report's blocks after the release on an rpm or pacman system without
+// a dpkg database: the kernel, then the family's components; nothing
+// where the family's database is missing or cannot be read.
+std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t max,
+                                                std::vector<std::string>& messages);
+
+// What a component of the kind is called on the name line.
+inline constexpr const char* kBaseSetKind = "base-set-package";
+inline constexpr const char* kReleaseKind = "system-release-package";
+
+} // namespace syslevel

@@ -1,0 +1,169 @@
+#include "family_version_order.h"
+
+#include <dlfcn.h>
+#include <mutex>
+
+namespace syslevel {
+namespace {
+
+// librpmio's version object and the three calls used on it.
+struct RpmIo {
+    using Parse = void* (*)(const char*);
+    using Compare = int (*)(void*, void*);
+    using Free = void* (*)(void*);
+    Parse parse = nullptr;
+    Compare compare = nullptr;
+    Free release = nullptr;
+    std::string error;
+};
+
+const RpmIo& rpmIo() {
+    static RpmIo io;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        void* library = dlopen("librpmio.so.9", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) {
+            io.error = "librpmio.so.9 cannot be loaded (package librpmio9)";
+            return;
+        }
+        io.parse = reinterpret_cast<RpmIo::Parse>(dlsym(library, "rpmverParse"));
+        io.compare = reinterpret_cast<RpmIo::Compare>(dlsym(library, "rpmverCmp"));
+        io.release = reinterpret_cast<RpmIo::Free>(dlsym(library, "rpmverFree"));
+        if (!io.parse || !io.compare || !io.release) {
+            io.error = "librpmio.so.9 has no rpmverCmp";
+            io.parse = nullptr;
+        }
+    });
+    return io;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAlnum(char c) {
+    return isDigit(c) || isAlpha(c);
+}
+
+int sign(int value) {
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// Alternating runs of digits or letters, compared run by run; other
+// characters separate them, and a longer separator is the newer version.
+int compareSegments(std::string_view a, std::string_view b) {
+    if (a == b)
+        return 0;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t startA = i, startB = j;
+        while (i < a.size() && !isAlnum(a[i]))
+            ++i;
+        while (j < b.size() && !isAlnum(b[j]))
+            ++j;
+        if (i == a.size() || j == b.size())
+            break;
+        if (i - startA != j - startB)
+            return i - startA < j - startB ? -1 : 1;
+        bool number = isDigit(a[i]);
+        auto inRun = number ? isDigit : isAlpha;
+        std::size_t endA = i, endB = j;
+        while (endA < a.size() && inRun(a[endA]))
+            ++endA;
+        while (endB < b.size() && inRun(b[endB]))
+            ++endB;
+        if (endB == j) // a digit run against a letter run: the digits are newer
+            return number ? 1 : -1;
+        auto runA = a.substr(i, endA - i), runB = b.substr(j, endB - j);
+        if (number) {
+            while (runA.size() > 1 && runA.front() == '0')
+                runA.remove_prefix(1);
+            while (runB.size() > 1 && runB.front() == '0')
+                runB.remove_prefix(1);
+            if (runA.front() == '0')
+                runA = {};
+            if (runB.front() == '0')
+                runB = {};
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size() ? -1 : 1;
+        }
+        if (int order = runA.compare(runB))
+            return sign(order);
+        i = endA;
+        j = endB;
+    }
+    if (i == a.size() && j == b.size())
+        return 0;
+    // What is left decides: letters left are a pre-release, below the end.
+    if ((i == a.size() && !isAlpha(b[j])) || (i < a.size() && isAlpha(a[i])))
+        return -1;
+    return 1;
+}
+
+struct Evr {
+    std::string_view epoch, version, release;
+    bool hasRelease = false;
+};
+
+// "[epoch:]version[-release]": the epoch is the leading digits before a
+// colon, the release what follows the last dash behind them.
+Evr parseEvr(std::string_view text) {
+    Evr evr;
+    std::size_t digits = 0;
+    while (digits < text.size() && isDigit(text[digits]))
+        ++digits;
+    auto rest = text;
+    evr.epoch = "0";
+    if (digits < text.size() && text[digits] == ':') {
+        if (digits > 0)
+            evr.epoch = text.substr(0, digits);
+        rest = text.substr(digits + 1);
+    }
+    auto dash = text.rfind('-');
+    auto restStart = static_cast<std::size_t>(rest.data() - text.data());
+    evr.version = rest;
+    if (dash != std::string_view::npos && dash >= digits && dash >= restStart) {
+        evr.version = text.substr(restStart, dash - restStart);
+        evr.release = text.substr(dash + 1);
+        evr.hasRelease = true;
+    }
+    return evr;
+}
+
+} // namespace
+
+std::optional<int> compareRpmVersions(std::string_view a, std::string_view b) {
+    const auto& io = rpmIo();
+    if (!io.parse)
+        return std::nullopt;
+    void* left = io.parse(std::string(a).c_str());
+    void* right = io.parse(std::string(b).c_str());
+    std::optional<int> order;
+    if (left && right)
+        order = sign(io.compare(left, right));
+    if (left)
+        io.release(left);
+    if (right)
+        io.release(right);
+    return order;
+}
+
+std::string rpmVersionOrderError() {
+    return rpmIo().error;
+}
+
+int comparePacmanVersions(std::string_view a, std::string_view b) {
+    if (a == b)
+        return 0;
+    auto left = parseEvr(a), right = parseEvr(b);
+    int order = compareSegments(left.epoch, right.epoch);
+    if (order == 0)
+        order = compareSegments(left.version, right.version);
+    if (order == 0 && left.hasRelease && right.hasRelease)
+        order = compareSegments(left.release, right.release);
+    return order;
+}
+
+} // namespace syslevel
