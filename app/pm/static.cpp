@@ -149,6 +149,13 @@ struct StaticState : ControlState {
         if (!windowForeground(w.hwnd, colour))
             palette.setColor(QPalette::WindowText, kStaticText);
     }
+    // A text without a mnemonic; the field is the label's buddy.
+    bool labels(Window& w, QWidget* field) override {
+        if (!w.widget || kindOf(w.style) != SS_TEXT || w.text.find('&') != std::string::npos)
+            return false;
+        labelOf(w)->setBuddy(field);
+        return true;
+    }
     void realised(Window& w) override {
         QLabel* label = labelOf(w);
         label->setTextFormat(Qt::PlainText);
@@ -177,6 +184,8 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
         fillBackground(*w);
         break;
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_STATIC);
     default:
         break;
     }

@@ -77,17 +77,25 @@ TEST_F(Controls, MultiLineFieldKeepsEnterAndWrapsWhenAsked) {
     EXPECT_EQ(edit->toPlainText(), "three");
 }
 
-// Each control says which of the keys that end a dialog, and of the arrows
-// that move within a group, it uses itself; the keys it leaves reach the
-// dialog (the tests above press them).
+// Each control says what it is to the dialog manager and which of the keys
+// that end a dialog, move the focus or move within a group it uses itself;
+// the keys it leaves reach the dialog (the tests above press them).
 TEST_F(Controls, EachControlSaysWhichKeysItUsesItself) {
     constexpr ULONG kBoth = DLGC_WANTENTER | DLGC_WANTESCAPE;
     constexpr ULONG kAll = kBoth | DLGC_WANTARROWS;
-    const std::pair<ULONG, ULONG> table[] = {{301, 0}, {302, kBoth}, {303, kBoth}, {304, kAll}};
+    const std::pair<ULONG, ULONG> table[] = {
+        {301, DLGC_ENTRYFIELD},
+        {302, kBoth | DLGC_PUSHBUTTON | DLGC_DEFAULT},
+        {303, kBoth | DLGC_PUSHBUTTON},
+        {304, kAll | DLGC_WANTTAB | DLGC_MLE},
+    };
     for (const auto& [id, keys] : table)
         EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, id, WM_QUERYDLGCODE, nullptr, nullptr)), keys)
             << id;
     EXPECT_EQ(LONGFROMMR(WinSendMsg(dlg, WM_QUERYDLGCODE, nullptr, nullptr)), 0u) << "the frame";
+    HWND text = WinCreateWindow(dlg, WC_STATIC, "label", SS_TEXT, 0, 0, 50, 10, dlg, HWND_TOP, 305,
+                                nullptr, nullptr);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(text, WM_QUERYDLGCODE, nullptr, nullptr)), DLGC_STATIC);
     HWND book = WinCreateWindow(HWND_OBJECT, WC_NOTEBOOK, "", 0, 0, 0, 100, 100, NULLHANDLE,
                                 HWND_TOP, 1, nullptr, nullptr);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kAll);
