@@ -1,7 +1,7 @@
 // On a real X server, with or without a window manager (WINDOW_MANAGER names
 // the one CTest started): what a frame asks the window manager for, and
 // where the whole decorated frame stands.
-#include "formats/formats.h"
+#include "formats.h"
 #include "internal.h"
 
 #include <QGuiApplication>

@@ -92,7 +92,7 @@ static std::vector<std::string> idForms(const std::string& id) {
     if (id.size() <= kIdWidth)
         return forms;
     for (std::size_t head = kIdWidth - 2; head >= 1; --head)
-        forms.push_back(id.substr(0, head) + cp437::kCutMark +
+        forms.push_back(id.substr(0, head) + kCutMark +
                         id.substr(id.size() - (kIdWidth - 1 - head)));
     return forms;
 }
@@ -105,7 +105,7 @@ static std::string lastWordForm(const std::string& id) {
     auto word = id.substr(separator + 1);
     if (word.empty() || word.size() > kIdWidth - 3)
         return abbreviate(id, kIdWidth);
-    return id.substr(0, kIdWidth - 1 - word.size()) + cp437::kCutMark + word;
+    return id.substr(0, kIdWidth - 1 - word.size()) + kCutMark + word;
 }
 
 void distinctIds(std::vector<Entry>& entries) {
