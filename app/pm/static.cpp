@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pm {
@@ -43,25 +44,22 @@ Qt::Alignment alignmentOf(ULONG style) {
 // a large font does in an item lower than the font's line, is drawn with
 // its glyphs centred in the item instead of its line, in the largest pixel
 // size (at most the font's own) whose glyphs fit with a row to spare above
-// and below. Everything else draws as
-// the toolkit's label does.
+// and below. The texts of one dialog in one font draw at one size, the
+// smallest that any of them takes, so that the halves of a headline match.
+// Everything else draws as the toolkit's label does.
 class StaticLabel : public QLabel {
   public:
     explicit StaticLabel(QWidget* parent) : QLabel(parent) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override {
-        if (wordWrap() || !pixmap().isNull() || text().isEmpty() || !cutsGlyphs(font())) {
+        const int size = oneLine() ? sharedSize() : 0;
+        if (!size || (size == QFontInfo(font()).pixelSize() && !cutsGlyphs(font()))) {
             QLabel::paintEvent(event);
             return;
         }
         QFont f = font();
-        const int pixels = QFontInfo(f).pixelSize();
-        for (int size = pixels; size > 1; --size) {
-            f.setPixelSize(size);
-            if (QFontMetrics(f).tightBoundingRect(text()).height() <= height() - 2)
-                break;
-        }
+        f.setPixelSize(size);
         const QFontMetrics m(f);
         const QRect ink = m.tightBoundingRect(text());
         int y = (height() - ink.height()) / 2 - ink.top();
@@ -82,6 +80,8 @@ class StaticLabel : public QLabel {
     }
 
   private:
+    bool oneLine() const { return !wordWrap() && pixmap().isNull() && !text().isEmpty(); }
+
     // Where the toolkit would put the line (centred, at the top or at the
     // bottom), do its glyphs stand out of the item?
     bool cutsGlyphs(const QFont& f) const {
@@ -93,6 +93,37 @@ class StaticLabel : public QLabel {
             top = height() - m.height();
         const QRect ink = m.tightBoundingRect(text()).translated(0, top + m.ascent());
         return ink.top() < 0 || ink.bottom() >= height();
+    }
+
+    // The font's own size where the line fits; else the largest whose
+    // glyphs leave a row free above and below.
+    int fittingSize() const {
+        const int pixels = QFontInfo(font()).pixelSize();
+        if (!cutsGlyphs(font()))
+            return pixels;
+        QFont f = font();
+        int size = pixels;
+        for (; size > 1; --size) {
+            f.setPixelSize(size);
+            if (QFontMetrics(f).tightBoundingRect(text()).height() <= height() - 2)
+                return size;
+        }
+        return std::min(pixels, 2);
+    }
+
+    // The smallest fitting size among the one-line texts in this font under
+    // the same dialog (a widget whose window is gone does not count).
+    int sharedSize() const {
+        int size = fittingSize();
+        if (!parentWidget())
+            return size;
+        for (QObject* child : parentWidget()->children()) {
+            const auto* other = dynamic_cast<const StaticLabel*>(child);
+            if (other && other != this && windowOfWidget(other) && other->oneLine() &&
+                other->font() == font())
+                size = std::min(size, other->fittingSize());
+        }
+        return size;
     }
 };
 
