@@ -2,7 +2,8 @@
 // dialog manager acts on (Enter, Escape, Tab, Shift+Tab, the arrows) become
 // WM_CHAR to the window that has the focus, a request to close a
 // top-level window and Alt+F4 on a frame with a system menu become the
-// system command Close, and moves and resizes
+// system command Close, a frame of fixed size leaves full screen, and moves
+// and resizes
 // done by others (the window manager, the notebook) reach the table.
 #include "bridge.h"
 
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace pm {
 namespace {
@@ -97,6 +99,9 @@ class Bridge : public QObject {
         case QEvent::Hide:
             onVisibility(object);
             return false;
+        case QEvent::WindowStateChange:
+            onWindowState(object);
+            return false;
         default:
             return false;
         }
@@ -168,6 +173,20 @@ class Bridge : public QObject {
         if (isTopLevel(*w) && !event->spontaneous())
             return;
         syncFromWidget(*w);
+    }
+
+    // A frame of fixed size refuses full screen as it refuses resizing: where
+    // the window manager made it full screen at another's request (a pager,
+    // a key of the window manager's), it asks to leave that state at once.
+    static void onWindowState(QObject* object) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        Window* w = windowOfWidget(widget);
+        if (!w || !widget->isWindow() || !(widget->windowState() & Qt::WindowFullScreen) ||
+            !hasFixedSize(*w))
+            return;
+        QTimer::singleShot(0, widget, [widget] {
+            widget->setWindowState(widget->windowState() & ~Qt::WindowFullScreen);
+        });
     }
 
     static void onVisibility(QObject* object) {
