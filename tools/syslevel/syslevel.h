@@ -3,6 +3,8 @@
 // so each can be fed arbitrary bytes.
 #pragma once
 
+#include "report_form.h"
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -105,9 +107,6 @@ inline constexpr std::size_t kVersionWidth = 3;
 inline constexpr std::size_t kIdWidth = 8;
 inline constexpr std::size_t kCsdWidth = 7;
 inline constexpr std::size_t kTabWidth = 16;
-// The mark that stands where a value is cut to its field: "»", byte 0xAF in
-// the report's code page 437.
-inline constexpr char kCutMark = '\xAF';
 
 // Report text: code page 437 for what it has, '?' for the rest and for
 // control characters; a tab becomes a blank.
