@@ -96,20 +96,35 @@ class StaticLabel : public QLabel {
     }
 
     // The font's own size where the line fits; else the largest whose
-    // glyphs leave a row free above and below.
+    // glyphs leave a row free above and below. Kept until the text, the
+    // font or the height changes: every text of the dialog asks for it.
     int fittingSize() const {
+        if (fitting.size < 0 || fitting.text != text() || fitting.font != font() ||
+            fitting.height != height())
+            fitting = {measureFittingSize(), text(), font(), height()};
+        return fitting.size;
+    }
+
+    int measureFittingSize() const {
         const int pixels = QFontInfo(font()).pixelSize();
         if (!cutsGlyphs(font()))
             return pixels;
         QFont f = font();
-        int size = pixels;
-        for (; size > 1; --size) {
+        for (int size = pixels; size > 1; --size) {
             f.setPixelSize(size);
             if (QFontMetrics(f).tightBoundingRect(text()).height() <= height() - 2)
                 return size;
         }
         return std::min(pixels, 2);
     }
+
+    struct Fitting {
+        int size = -1;
+        QString text;
+        QFont font;
+        int height = 0;
+    };
+    mutable Fitting fitting;
 
     // The smallest fitting size among the one-line texts in this font under
     // the same dialog (a widget whose window is gone does not count).
