@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "presparam.h"
 #include "queue.h"
+#include "toolkit_log.h"
 #include "window.h"
 
 #include <QApplication>
@@ -211,6 +212,7 @@ QApplication* startToolkit() {
     static std::string name = programName();
     static int argc = 1;
     static char* argv[] = {name.data(), nullptr};
+    quietToolkitLog();
     auto* app = new QApplication(argc, argv);
     fonts.join();
     return app;

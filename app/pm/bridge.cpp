@@ -1,7 +1,9 @@
-// Turns the toolkit's events into the platform's messages: Enter and Escape
-// become WM_CHAR to the window that has the focus, a request to close a
+// Turns the toolkit's events into the platform's messages: the keys the
+// dialog manager acts on (Enter, Escape, Tab, Shift+Tab, the arrows) become
+// WM_CHAR to the window that has the focus, a request to close a
 // top-level window and Alt+F4 on a frame with a system menu become the
-// system command Close, and moves and resizes
+// system command Close, a frame of fixed size leaves full screen, and moves
+// and resizes
 // done by others (the window manager, the notebook) reach the table.
 #include "bridge.h"
 
@@ -12,20 +14,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-
-#include <algorithm>
-#include <vector>
+#include <QTimer>
 
 namespace pm {
 namespace {
 
-// Each control says which of the keys it uses itself; what it leaves goes
-// on to its parent widget, and from there into a message.
-bool usesKeyItself(const Window& w, USHORT vkey) {
-    const ULONG code = LONGFROMMR(sendMsg(w.hwnd, WM_QUERYDLGCODE));
-    return (code & (vkey == VK_ESC ? DLGC_WANTESCAPE : DLGC_WANTENTER)) != 0;
-}
-
+// The keys the dialog manager acts on; the character they carry in WM_CHAR.
 USHORT virtualKey(int key) {
     switch (key) {
     case Qt::Key_Return:
@@ -34,54 +28,59 @@ USHORT virtualKey(int key) {
         return VK_ENTER;
     case Qt::Key_Escape:
         return VK_ESC;
+    case Qt::Key_Tab:
+        return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_BACKTAB;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
     default:
         return 0;
     }
 }
 
-bool takesFocus(const Window& w) {
-    const QWidget* widget = w.widget;
-    return widget && widget->isVisible() && widget->isEnabled() &&
-           widget->focusPolicy() != Qt::NoFocus;
-}
-
-// In a dialog the arrow keys move the focus to the next or previous item
-// of the item's group (from an item with WS_GROUP to the next such item),
-// round within the group, where the item does not use them itself: the
-// multi-line field and the notebook use all four, an entry field Left and
-// Right.
-bool moveInGroup(Window& item, int key) {
-    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
-    const ULONG code = LONGFROMMR(sendMsg(item.hwnd, WM_QUERYDLGCODE));
-    if ((code & DLGC_WANTARROWS) || (across && item.className == WC_ENTRYFIELD))
-        return false;
-    Window* dialog = findWindow(item.parent);
-    if (!dialog || !stateOf<DialogState>(*dialog))
-        return false;
-    const std::vector<HWND>& items = dialog->children; // in template order
-    const auto at = std::find(items.begin(), items.end(), item.hwnd);
-    if (at == items.end())
-        return false;
-    auto first = at;
-    while (first != items.begin() && !(findWindow(*first)->style & WS_GROUP))
-        --first;
-    auto end = at + 1;
-    while (end != items.end() && !(findWindow(*end)->style & WS_GROUP))
-        ++end;
-    const auto size = end - first;
-    const auto step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1 : size - 1;
-    for (auto i = ((at - first) + step) % size; first + i != at; i = (i + step) % size) {
-        Window* next = findWindow(first[i]);
-        if (next && takesFocus(*next)) {
-            next->widget->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
+USHORT character(USHORT vkey) {
+    switch (vkey) {
+    case VK_ESC:
+        return 0x1B;
+    case VK_NEWLINE:
+    case VK_ENTER:
+        return 0x0D;
+    case VK_TAB:
+    case VK_BACKTAB:
+        return 0x09;
+    default:
+        return 0;
     }
-    return false;
 }
 
-bool isArrow(int key) {
-    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+// Enter and Escape go with any modifier; Tab, Shift+Tab and the arrows only
+// as themselves, so that the toolkit keeps Ctrl+Tab and the like.
+bool plainEnough(USHORT vkey, Qt::KeyboardModifiers modifiers) {
+    modifiers &= ~Qt::KeypadModifier;
+    switch (vkey) {
+    case VK_NEWLINE:
+    case VK_ENTER:
+    case VK_ESC:
+        return true;
+    case VK_BACKTAB:
+        return (modifiers & ~Qt::ShiftModifier) == 0;
+    default:
+        return modifiers == 0;
+    }
+}
+
+// A key the focus widget leaves goes on to its parent widgets; it becomes a
+// message once, where it arrives first.
+bool passedOnFromBelow(const QWidget* widget) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus != widget && widget->isAncestorOf(focus);
 }
 
 class Bridge : public QObject {
@@ -100,35 +99,41 @@ class Bridge : public QObject {
         case QEvent::Hide:
             onVisibility(object);
             return false;
+        case QEvent::WindowStateChange:
+            onWindowState(object);
+            return false;
         default:
             return false;
         }
     }
 
   private:
+    // The key goes as WM_CHAR to the window that has it, whose procedure (or
+    // a subclass) sees it first and hands what it leaves to its owner, up to
+    // the dialog manager. Where nobody takes it (the result is FALSE), the
+    // toolkit goes on with it: the widget of a control that uses the key.
     static bool onKey(QObject* object, QKeyEvent* key) {
         if (isCloseAccelerator(*key))
             return onCloseAccelerator(object);
-        if (isArrow(key->key()) && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            Window* w = windowOfWidget(qobject_cast<QWidget*>(object));
-            return w && moveInGroup(*w, key->key());
-        }
         const USHORT vkey = virtualKey(key->key());
-        if (!vkey)
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!vkey || !widget || !plainEnough(vkey, key->modifiers()) || passedOnFromBelow(widget))
             return false;
-        Window* w = windowOfWidget(qobject_cast<QWidget*>(object));
-        if (!w || usesKeyItself(*w, vkey) || !(w = windowOfWidget(qobject_cast<QWidget*>(object))))
+        Window* w = windowOfWidget(widget);
+        if (!w)
             return false;
-        USHORT flags = KC_VIRTUALKEY | KC_CHAR;
+        USHORT flags = KC_VIRTUALKEY;
+        const USHORT chr = character(vkey);
+        if (chr)
+            flags |= KC_CHAR;
         if (key->modifiers() & Qt::ShiftModifier)
             flags |= KC_SHIFT;
         if (key->modifiers() & Qt::ControlModifier)
             flags |= KC_CTRL;
         if (key->modifiers() & Qt::AltModifier)
             flags |= KC_ALT;
-        const USHORT chr = vkey == VK_ESC ? 0x1B : 0x0D;
-        sendMsg(w->hwnd, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(chr, vkey));
-        return true;
+        return LONGFROMMR(
+                   sendMsg(w->hwnd, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(chr, vkey))) != 0;
     }
 
     static bool isCloseAccelerator(const QKeyEvent& key) {
@@ -141,7 +146,7 @@ class Bridge : public QObject {
     static bool onCloseAccelerator(QObject* object) {
         auto* widget = qobject_cast<QWidget*>(object);
         Window* frame = widget ? windowOfWidget(widget->window()) : nullptr;
-        if (!frame || frame->className != WC_FRAME || !(frameFlagsOf(*frame) & FCF_SYSMENU))
+        if (!frame || !(frameFlagsOf(*frame) & FCF_SYSMENU))
             return false;
         WinPostMsg(frame->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE),
                    MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
@@ -168,6 +173,20 @@ class Bridge : public QObject {
         if (isTopLevel(*w) && !event->spontaneous())
             return;
         syncFromWidget(*w);
+    }
+
+    // A frame of fixed size refuses full screen as it refuses resizing: where
+    // the window manager made it full screen at another's request (a pager,
+    // a key of the window manager's), it asks to leave that state at once.
+    static void onWindowState(QObject* object) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        Window* w = windowOfWidget(widget);
+        if (!w || !widget->isWindow() || !(widget->windowState() & Qt::WindowFullScreen) ||
+            !hasFixedSize(*w))
+            return;
+        QTimer::singleShot(0, widget, [widget] {
+            widget->setWindowState(widget->windowState() & ~Qt::WindowFullScreen);
+        });
     }
 
     static void onVisibility(QObject* object) {

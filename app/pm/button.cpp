@@ -48,7 +48,8 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             buttonOf(*w)->setText(fromCp437(w->text));
         return MRFROMLONG(TRUE);
     case WM_QUERYDLGCODE:
-        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE);
+        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_PUSHBUTTON |
+                          ((w->style & BS_DEFAULT) ? DLGC_DEFAULT : 0));
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -3,7 +3,7 @@
 // platform formats' own.
 #include "cp437.h"
 
-#include "formats/code_page_437.h"
+#include "code_page_437.h"
 
 #include <QList>
 

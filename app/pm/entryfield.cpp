@@ -173,6 +173,15 @@ MRESULT onQuerySelection(Window& w) {
     return MRFROM2SHORT(static_cast<USHORT>(start), static_cast<USHORT>(end));
 }
 
+// Left and Right move the caret: the field's widget keeps them. Up and Down
+// go on to the owner, where a dialog moves the focus within the group.
+MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    const USHORT vkey = SHORT2FROMMP(mp2);
+    if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && (vkey == VK_LEFT || vkey == VK_RIGHT))
+        return MRFROMLONG(FALSE);
+    return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
 MRESULT entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = findWindow(hwnd);
     if (!w)
@@ -197,6 +206,10 @@ MRESULT entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_COPY:
         static_cast<EntryFieldWidget*>(realise(*w))->copy();
         return MRFROMLONG(TRUE);
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_CHAR:
+        return onChar(hwnd, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

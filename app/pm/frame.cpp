@@ -3,6 +3,8 @@
 // its title bar, system menu and buttons as the creation flags ask. The
 // frame's rectangle includes the window manager's decorations, so the
 // toolkit window, which is the client area, is that much smaller.
+#include "frame.h"
+
 #include "controls.h"
 #include "cp437.h"
 #include "geometry.h"
@@ -10,7 +12,6 @@
 #include "queue.h"
 #include "realise.h"
 #include "resources.h"
-#include "toplevel.h"
 #include "window.h"
 
 #include <QIcon>
@@ -78,10 +79,10 @@ QWidget* createFrameWidget(Window&, QWidget* parent) {
 MRESULT onCreate(Window& w, const FRAMECDATA* data) {
     auto state = std::make_unique<FrameState>();
     if (data) {
-        state->frameFlags = data->flCreateFlags;
-        state->extents = guessedExtents(data->flCreateFlags);
-        state->iconModule = data->hmodResources;
-        state->iconId = data->idResources;
+        state->top.frameFlags = data->flCreateFlags;
+        state->top.extents = guessedExtents(data->flCreateFlags);
+        state->top.iconModule = data->hmodResources;
+        state->top.iconId = data->idResources;
     }
     w.state = std::move(state);
     return nullptr;
@@ -121,12 +122,12 @@ void FrameState::realised(Window& w) {
     QWidget* widget = w.widget;
     if (!widget->isWindow())
         return;
-    widget->setWindowFlags(topLevelFlags(frameFlags));
+    widget->setWindowFlags(topLevelFlags(top.frameFlags));
     const QString title = fromCp437(w.text);
     widget->setWindowTitle(title);
     widget->setAccessibleName(title);
-    if ((frameFlags & FCF_ICON) && loadPointer(iconModule, iconId, icon))
-        widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    if ((top.frameFlags & FCF_ICON) && loadPointer(top.iconModule, top.iconId, top.icon))
+        widget->setWindowIcon(QIcon(QPixmap::fromImage(top.icon)));
     placeWidget(w);
 }
 

@@ -50,7 +50,8 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             editOf(*w)->setPlainText(fromCp437(w->text));
         return MRFROMLONG(TRUE);
     case WM_QUERYDLGCODE:
-        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_WANTARROWS);
+        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_WANTARROWS | DLGC_WANTTAB |
+                          DLGC_MLE);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

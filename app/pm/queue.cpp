@@ -138,6 +138,35 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return sendMsg(hwnd, msg, mp1, mp2);
 }
 
+namespace {
+
+ULONG keyCode(USHORT vkey) {
+    switch (vkey) {
+    case VK_NEWLINE:
+    case VK_ENTER:
+        return DLGC_WANTENTER;
+    case VK_ESC:
+        return DLGC_WANTESCAPE;
+    case VK_TAB:
+    case VK_BACKTAB:
+        return DLGC_WANTTAB;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return DLGC_WANTARROWS;
+    default:
+        return 0;
+    }
+}
+
+bool usesKey(HWND hwnd, USHORT vkey) {
+    const ULONG wanted = keyCode(vkey);
+    return wanted && (LONGFROMMR(sendMsg(hwnd, WM_QUERYDLGCODE)) & wanted);
+}
+
+} // namespace
+
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = findWindow(hwnd);
     if (!w)
@@ -147,7 +176,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         return nullptr;
     case WM_CHAR:
-        // Keys nobody wants travel up to the owner, as in a dialog.
+        // A key the control uses itself stays with its widget; the others
+        // travel up to the owner, as in a dialog.
+        if (usesKey(hwnd, SHORT2FROMMP(mp2)))
+            return MRFROMLONG(FALSE);
         if (w->owner)
             return sendMsg(w->owner, msg, mp1, mp2);
         return MRFROMLONG(FALSE);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats.h"
 
 namespace pm {
 namespace {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pm {
@@ -43,25 +44,22 @@ Qt::Alignment alignmentOf(ULONG style) {
 // a large font does in an item lower than the font's line, is drawn with
 // its glyphs centred in the item instead of its line, in the largest pixel
 // size (at most the font's own) whose glyphs fit with a row to spare above
-// and below. Everything else draws as
-// the toolkit's label does.
+// and below. The texts of one dialog in one font draw at one size, the
+// smallest that any of them takes, so that the halves of a headline match.
+// Everything else draws as the toolkit's label does.
 class StaticLabel : public QLabel {
   public:
     explicit StaticLabel(QWidget* parent) : QLabel(parent) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override {
-        if (wordWrap() || !pixmap().isNull() || text().isEmpty() || !cutsGlyphs(font())) {
+        const int size = oneLine() ? sharedSize() : 0;
+        if (!size || (size == QFontInfo(font()).pixelSize() && !cutsGlyphs(font()))) {
             QLabel::paintEvent(event);
             return;
         }
         QFont f = font();
-        const int pixels = QFontInfo(f).pixelSize();
-        for (int size = pixels; size > 1; --size) {
-            f.setPixelSize(size);
-            if (QFontMetrics(f).tightBoundingRect(text()).height() <= height() - 2)
-                break;
-        }
+        f.setPixelSize(size);
         const QFontMetrics m(f);
         const QRect ink = m.tightBoundingRect(text());
         int y = (height() - ink.height()) / 2 - ink.top();
@@ -82,6 +80,8 @@ class StaticLabel : public QLabel {
     }
 
   private:
+    bool oneLine() const { return !wordWrap() && pixmap().isNull() && !text().isEmpty(); }
+
     // Where the toolkit would put the line (centred, at the top or at the
     // bottom), do its glyphs stand out of the item?
     bool cutsGlyphs(const QFont& f) const {
@@ -93,6 +93,52 @@ class StaticLabel : public QLabel {
             top = height() - m.height();
         const QRect ink = m.tightBoundingRect(text()).translated(0, top + m.ascent());
         return ink.top() < 0 || ink.bottom() >= height();
+    }
+
+    // The font's own size where the line fits; else the largest whose
+    // glyphs leave a row free above and below. Kept until the text, the
+    // font or the height changes: every text of the dialog asks for it.
+    int fittingSize() const {
+        if (fitting.size < 0 || fitting.text != text() || fitting.font != font() ||
+            fitting.height != height())
+            fitting = {measureFittingSize(), text(), font(), height()};
+        return fitting.size;
+    }
+
+    int measureFittingSize() const {
+        const int pixels = QFontInfo(font()).pixelSize();
+        if (!cutsGlyphs(font()))
+            return pixels;
+        QFont f = font();
+        for (int size = pixels; size > 1; --size) {
+            f.setPixelSize(size);
+            if (QFontMetrics(f).tightBoundingRect(text()).height() <= height() - 2)
+                return size;
+        }
+        return std::min(pixels, 2);
+    }
+
+    struct Fitting {
+        int size = -1;
+        QString text;
+        QFont font;
+        int height = 0;
+    };
+    mutable Fitting fitting;
+
+    // The smallest fitting size among the one-line texts in this font under
+    // the same dialog (a widget whose window is gone does not count).
+    int sharedSize() const {
+        int size = fittingSize();
+        if (!parentWidget())
+            return size;
+        for (QObject* child : parentWidget()->children()) {
+            const auto* other = dynamic_cast<const StaticLabel*>(child);
+            if (other && other != this && windowOfWidget(other) && other->oneLine() &&
+                other->font() == font())
+                size = std::min(size, other->fittingSize());
+        }
+        return size;
     }
 };
 
@@ -149,6 +195,13 @@ struct StaticState : ControlState {
         if (!windowForeground(w.hwnd, colour))
             palette.setColor(QPalette::WindowText, kStaticText);
     }
+    // A text without a mnemonic; the field is the label's buddy.
+    bool labels(Window& w, QWidget* field) override {
+        if (!w.widget || kindOf(w.style) != SS_TEXT || w.text.find('&') != std::string::npos)
+            return false;
+        labelOf(w)->setBuddy(field);
+        return true;
+    }
     void realised(Window& w) override {
         QLabel* label = labelOf(w);
         label->setTextFormat(Qt::PlainText);
@@ -177,6 +230,8 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
         fillBackground(*w);
         break;
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_STATIC);
     default:
         break;
     }

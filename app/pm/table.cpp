@@ -141,7 +141,7 @@ HWND WinQueryWindow(HWND hwnd, LONG relation) {
         return w->parent;
     case QW_FRAMEHWND:
         for (Window* f = w; f; f = findWindow(f->parent)) {
-            if (f->className == WC_FRAME)
+            if (f->state && f->state->topLevel()) // a frame
                 return f->hwnd;
         }
         return NULLHANDLE;

@@ -18,6 +18,7 @@ class QPalette;
 namespace pm {
 
 struct Window;
+struct TopLevelState;
 
 // What a control keeps per window, and the questions the layer asks the
 // control about its widget.
@@ -33,6 +34,11 @@ struct ControlState {
     virtual bool realisesChildren() const { return false; }
     // The control's own touch to the palette its parameters give.
     virtual void adjustPalette(const Window&, QPalette&) const {}
+    // A static text takes the widget of a field as the one it labels (for a
+    // screen reader); false where it is no such label.
+    virtual bool labels(Window&, QWidget*) { return false; }
+    // What a frame keeps as a top-level window; null for other controls.
+    virtual TopLevelState* topLevel() { return nullptr; }
 };
 
 struct Window {

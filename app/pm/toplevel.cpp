@@ -258,6 +258,10 @@ bool measureDecorations(xcb_connection_t* connection, xcb_window_t window, Frame
 
 } // namespace
 
+TopLevelState* topLevelOf(const Window& w) {
+    return w.state ? w.state->topLevel() : nullptr;
+}
+
 FrameExtents guessedExtents(ULONG frameFlags) {
     FrameExtents extents;
     if (frameFlags & FCF_TITLEBAR)
@@ -266,7 +270,7 @@ FrameExtents guessedExtents(ULONG frameFlags) {
 }
 
 FrameExtents frameExtents(const Window& w) {
-    const FrameState* frame = stateOf<FrameState>(w);
+    const TopLevelState* frame = topLevelOf(w);
     return frame ? frame->extents : FrameExtents{};
 }
 
@@ -276,12 +280,12 @@ int clientWidth(const Window& w) {
 }
 
 int clientLeft(const Window& w) {
-    const FrameState* frame = stateOf<FrameState>(w);
+    const TopLevelState* frame = topLevelOf(w);
     return frame && frame->extentsFromWindowManager ? frame->extents.left : 0;
 }
 
 int clientTop(const Window& w) {
-    const FrameState* frame = stateOf<FrameState>(w);
+    const TopLevelState* frame = topLevelOf(w);
     return frame && frame->extentsFromWindowManager ? frame->extents.top : 0;
 }
 
@@ -291,7 +295,7 @@ int clientHeight(const Window& w) {
 }
 
 ULONG frameFlagsOf(const Window& w) {
-    const FrameState* frame = stateOf<FrameState>(w);
+    const TopLevelState* frame = topLevelOf(w);
     return frame ? frame->frameFlags : 0;
 }
 
@@ -317,7 +321,7 @@ bool prepareToShowTopLevel(Window& w) {
     if (!(frameFlagsOf(w) & FCF_TASKLIST))
         skipTaskBar(connection, window);
     setIconNameOf(connection, window, w.text);
-    FrameState* frame = stateOf<FrameState>(w);
+    TopLevelState* frame = topLevelOf(w);
     if (frame && !frame->icon.isNull() && !frame->iconPixmap &&
         makeIconPixmaps(connection, frame->icon, frame->iconPixmap, frame->iconMask))
         setIconHints(connection, window, frame->iconPixmap, frame->iconMask);
@@ -333,7 +337,7 @@ bool prepareToShowTopLevel(Window& w) {
 }
 
 bool measureExtentsWhenMapped(Window& w) {
-    FrameState* frame = stateOf<FrameState>(w);
+    TopLevelState* frame = topLevelOf(w);
     xcb_connection_t* connection = x11Connection();
     // A frame without a title bar asked for no decorations; where a window
     // manager puts them on all the same, the frame keeps its client whole.

@@ -18,8 +18,8 @@ struct FrameExtents {
     bool operator==(const FrameExtents&) const = default;
 };
 
-// The state of a frame window.
-struct FrameState : ControlState {
+// What a frame keeps as a top-level window; the frame's state holds it.
+struct TopLevelState {
     ULONG frameFlags = 0;
     // Counted in the frame's size: a guess from the creation flags until
     // the window manager tells its own.
@@ -29,13 +29,10 @@ struct FrameState : ControlState {
     ULONG iconId = 0;
     QImage icon;
     uint32_t iconPixmap = 0, iconMask = 0; // the icon for WM_HINTS, made when first shown
-    void realised(Window& w) override;
 };
 
-// A frame made from a dialog template.
-struct DialogState : FrameState {
-    void childrenRealised(Window& w) override;
-};
+// The window's top-level state, or null when it is not a frame.
+TopLevelState* topLevelOf(const Window& w);
 
 // Where no window manager tells its decorations, a frame with a title bar
 // counts this many pixels of its height for it.

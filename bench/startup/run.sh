@@ -1,8 +1,11 @@
 #!/bin/bash
 # Start-up benchmark: wall time from launch until the window is mapped and
-# painted, and peak memory, of quindle (33-component report) and of two
-# floors, a bare Qt window of the same size and the same window with one line
-# of text, side by side in one virtual X server. One probe (shown_probe)
+# painted, and peak memory, of quindle (33-component report) and of three
+# floors, side by side in one virtual X server: a bare Qt window of the same
+# size, the same window with one line of text, and the job floor, a plain Qt
+# program that does quindle's job (wait cursor, a small dialog with one line
+# painted, the report command through the shell, the file read and removed,
+# then a window with one line of text). One probe (shown_probe)
 # starts, watches and closes every program alike. Then the first turn to
 # each page of quindle's notebook, which makes the page's widgets.
 #
@@ -18,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../../tests/fixtures/app
 . "$here/../../scripts/lib/xvfb.sh"
 
-for tool in quindle bare_window shown_probe first_turn; do
+for tool in quindle bare_window job_floor shown_probe first_turn; do
     [ -x "$bin/$tool" ] || { echo "startup bench: $bin/$tool is missing" >&2; exit 1; }
 done
 
@@ -41,27 +44,35 @@ measure() {
 }
 
 export PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/many.txt"
-q_times=() b_times=() t_times=() q_mem=0 b_mem=0
+q_times=() b_times=() t_times=() j_times=() q_mem=0 b_mem=0 j_mem=0
 for round in $(seq 1 "$rounds"); do
     read -r t m < <(measure Bare "$bin/bare_window")
     b_times+=("$t")
     [ "$m" -gt "$b_mem" ] && b_mem=$m
     read -r t _ < <(measure Bare "$bin/bare_window" text)
     t_times+=("$t")
+    read -r t m < <(measure Job "$bin/job_floor")
+    j_times+=("$t")
+    [ "$m" -gt "$j_mem" ] && j_mem=$m
     read -r t m < <(measure Quindle "$bin/quindle")
     q_times+=("$t")
     [ "$m" -gt "$q_mem" ] && q_mem=$m
-    echo "round $round: bare ${b_times[-1]} ms, bare with text ${t_times[-1]} ms, quindle ${q_times[-1]} ms"
+    echo "round $round: bare ${b_times[-1]} ms, bare with text ${t_times[-1]} ms," \
+        "job floor ${j_times[-1]} ms, quindle ${q_times[-1]} ms"
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 b_med=$(median "${b_times[@]}")
 q_med=$(median "${q_times[@]}")
 t_med=$(median "${t_times[@]}")
-awk -v qt="$q_med" -v bt="$b_med" -v tt="$t_med" -v qm="$q_mem" -v bm="$b_mem" 'BEGIN {
+j_med=$(median "${j_times[@]}")
+awk -v qt="$q_med" -v bt="$b_med" -v tt="$t_med" -v jt="$j_med" -v qm="$q_mem" -v bm="$b_mem" \
+    -v jm="$j_mem" 'BEGIN {
     printf "start-up to shown (median): quindle %d ms\n", qt
-    printf "  floor, a bare window:                    %d ms, ratio %.2f (target <= 1.6)\n", bt, qt / bt
-    printf "  floor, a bare window with a line of text: %d ms, ratio %.2f (target <= 1.25)\n", tt, qt / tt
-    printf "peak memory (max RSS): quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.2)\n", qm, bm, qm / bm
+    printf "  the job floor, plain Qt doing the same job: %d ms, ratio %.2f (target <= 1.0)\n", jt, qt / jt
+    printf "  a bare window:                              %d ms, ratio %.2f\n", bt, qt / bt
+    printf "  a bare window with a line of text:          %d ms, ratio %.2f\n", tt, qt / tt
+    printf "peak memory (max RSS): quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.2);", qm, bm, qm / bm
+    printf " job floor %d kB\n", jm
 }'
 (cd "$work" && "$bin/first_turn")

@@ -98,6 +98,7 @@ signal_ready() { [ "$(grep -c . "$work/hung-pids" 2>/dev/null)" = 2 ]; }
 args=()               # quindle-report: its arguments (default --json)
 stdout_to=            # where the program's standard output goes, if not to a file of ours
 check_case() { :; }   # further checks of the case, after the run
+keep_runtime=1        # 0: the program runs without XDG_RUNTIME_DIR
 
 precious_text="Notes that belong to the user, not to Quindle."
 
@@ -700,6 +701,23 @@ arrange_no-display() {
     }
 }
 
+# Started from cron, su or a headless make run: no XDG_RUNTIME_DIR. An empty
+# report writes nothing on either stream; the toolkit's own warning about
+# the missing folder is none of the user's business. (The folder the
+# toolkit falls back on is made below TMPDIR, inside the case's work.)
+arrange_no-runtime-dir() {
+    [ "$program" = quindle ] || skip "only the windowed program starts the toolkit"
+    fake_syslevel <<<'exit 0'
+    mkdir -p "$work/tmp"
+    env_changes=(-u XDG_RUNTIME_DIR TMPDIR="$work/tmp")
+    keep_runtime=0
+    expect_no_stderr=1
+    check_case() {
+        [ -s "$out/stdout" ] && fail "output on the standard output: $(head -n 2 "$out/stdout")"
+        return 0
+    }
+}
+
 arrange_no-fonts() {
     [ "$program" = quindle ] || skip "only the windowed program draws text"
     printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/fonts.conf"
@@ -796,8 +814,10 @@ start_program() {
     [ "$program" = quindle-report ] && [ ${#args[@]} = 0 ] && args=(--json)
     mkdir -p "$3"
     : >"$3/stdout"
+    local runtime_env=()
+    [ "$keep_runtime" = 1 ] && runtime_env=(XDG_RUNTIME_DIR="$runtime")
     (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" "${display_env[@]}" \
-        XDG_RUNTIME_DIR="$runtime" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") \
+        "${runtime_env[@]}" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") \
         >"${stdout_to:-$3/stdout}" 2>"$3/stderr" &
     pid=$!
 }

@@ -77,17 +77,25 @@ TEST_F(Controls, MultiLineFieldKeepsEnterAndWrapsWhenAsked) {
     EXPECT_EQ(edit->toPlainText(), "three");
 }
 
-// Each control says which of the keys that end a dialog, and of the arrows
-// that move within a group, it uses itself; the keys it leaves reach the
-// dialog (the tests above press them).
+// Each control says what it is to the dialog manager and which of the keys
+// that end a dialog, move the focus or move within a group it uses itself;
+// the keys it leaves reach the dialog (the tests above press them).
 TEST_F(Controls, EachControlSaysWhichKeysItUsesItself) {
     constexpr ULONG kBoth = DLGC_WANTENTER | DLGC_WANTESCAPE;
     constexpr ULONG kAll = kBoth | DLGC_WANTARROWS;
-    const std::pair<ULONG, ULONG> table[] = {{301, 0}, {302, kBoth}, {303, kBoth}, {304, kAll}};
+    const std::pair<ULONG, ULONG> table[] = {
+        {301, DLGC_ENTRYFIELD},
+        {302, kBoth | DLGC_PUSHBUTTON | DLGC_DEFAULT},
+        {303, kBoth | DLGC_PUSHBUTTON},
+        {304, kAll | DLGC_WANTTAB | DLGC_MLE},
+    };
     for (const auto& [id, keys] : table)
         EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, id, WM_QUERYDLGCODE, nullptr, nullptr)), keys)
             << id;
     EXPECT_EQ(LONGFROMMR(WinSendMsg(dlg, WM_QUERYDLGCODE, nullptr, nullptr)), 0u) << "the frame";
+    HWND text = WinCreateWindow(dlg, WC_STATIC, "label", SS_TEXT, 0, 0, 50, 10, dlg, HWND_TOP, 305,
+                                nullptr, nullptr);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(text, WM_QUERYDLGCODE, nullptr, nullptr)), DLGC_STATIC);
     HWND book = WinCreateWindow(HWND_OBJECT, WC_NOTEBOOK, "", 0, 0, 0, 100, 100, NULLHANDLE,
                                 HWND_TOP, 1, nullptr, nullptr);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kAll);
@@ -164,6 +172,47 @@ TEST(StaticText, HeadlineGlyphsStandWholeInTheirItem) {
         WinDestroyWindow(h);
     }
     WinDestroyWindow(parent);
+}
+
+// The ink of a text item on white: its width and height.
+QSize inkOf(HWND h) {
+    const QImage image = pm::realisedWidget(h)->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                ink |= QRect(x, y, 1, 1);
+    return ink.size();
+}
+
+HWND headline(HWND parent, const char* text, int height) {
+    HWND h = WinCreateWindow(parent, WC_STATIC, text, SS_TEXT | DT_CENTER | DT_VCENTER | WS_VISIBLE,
+                             0, 0, 258, height, parent, HWND_TOP, 2, nullptr, nullptr);
+    char font[] = "24.Tms Rmn";
+    WinSetPresParam(h, PP_FONTNAMESIZE, sizeof font, font);
+    LONG white = CLR_WHITE;
+    WinSetPresParam(h, PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+    return h;
+}
+
+// The texts of one dialog in one font draw at one size, the smallest that
+// any of them needs: a headline that fits its item draws as small as its
+// other half, which its item cuts; under another parent it keeps its size.
+TEST(StaticText, OneFontDrawsAtOneSizeWithinADialog) {
+    HWND page = WinCreateWindow(HWND_DESKTOP, kLogClass, "", WS_VISIBLE, 0, 0, 300, 100, NULLHANDLE,
+                                HWND_TOP, 1, nullptr, nullptr);
+    HWND other = WinCreateWindow(HWND_DESKTOP, kLogClass, "", WS_VISIBLE, 0, 0, 300, 100,
+                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    HWND cut = headline(page, "Birchgate", 28);
+    HWND roomy = headline(page, "Birchgate", 48);
+    HWND alone = headline(other, "Birchgate", 48);
+    pm::realiseTree(*pm::findWindow(page));
+    const QSize small = inkOf(cut), shared = inkOf(roomy), own = inkOf(alone);
+    EXPECT_EQ(shared, small) << "one size within the dialog";
+    EXPECT_GT(own.height(), small.height()) << "another dialog keeps the font's size";
+    EXPECT_GT(own.width(), small.width());
+    WinDestroyWindow(page);
+    WinDestroyWindow(other);
 }
 
 TEST(FrameTitle, FollowsTheWindowText) {

@@ -255,6 +255,10 @@ TEST_F(Dialogs, TabVisitsOnlyTabStops) {
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), third) << "Tab skips the field without a tab stop";
+    QTest::keyClick(third, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first) << "and goes round from the last to the first";
+    QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), third) << "Shift+Tab the other way round";
     QTest::keyClick(third, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), first) << "and so does Shift+Tab";
     QTest::mouseClick(second, Qt::LeftButton);
@@ -286,6 +290,41 @@ TEST_F(Dialogs, ArrowsMoveWithinTheGroup) {
         QTest::keyClick(item(c.from), c.key);
         EXPECT_EQ(QApplication::focusWidget(), item(c.to));
     }
+    WinDestroyWindow(dlg);
+}
+
+// The dialog keys reach the item's procedure first, as WM_CHAR: a subclass
+// that keeps one keeps the focus where it is; what it hands on moves it.
+std::vector<USHORT> keysSeen;
+PFNWP itemProc = nullptr;
+MRESULT keepingTab(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CHAR) {
+        keysSeen.push_back(SHORT2FROMMP(mp2));
+        if (SHORT2FROMMP(mp2) == VK_TAB)
+            return MRFROMLONG(TRUE);
+    }
+    return itemProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Dialogs, ItemProcedureSeesTheDialogKeysFirst) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogProc, NULLHANDLE, 9003, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    QWidget* top = pm::realisedWidget(dlg);
+    top->show();
+    top->activateWindow();
+    const HWND a = WinWindowFromID(dlg, 1202);
+    keysSeen.clear();
+    itemProc = WinSubclassWindow(a, keepingTab);
+    QWidget* field = pm::realisedWidget(a);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the subclass kept Tab";
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the field keeps Right for its caret";
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), pm::realisedWidget(WinWindowFromID(dlg, 1204)))
+        << "Down went on to the dialog";
+    EXPECT_EQ(keysSeen, (std::vector<USHORT>{VK_TAB, VK_RIGHT, VK_DOWN}));
     WinDestroyWindow(dlg);
 }
 

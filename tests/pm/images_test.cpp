@@ -1,7 +1,7 @@
 // Bitmaps and icons from the executable's resources: a bitmap static shows
 // its bitmap, the frame shows its icon, and a broken resource gives one line
 // on standard error and an empty image.
-#include "formats/formats.h"
+#include "formats.h"
 #include "internal.h"
 #include "support.h"
 

@@ -1,7 +1,7 @@
 // On a real X server, with or without a window manager (WINDOW_MANAGER names
 // the one CTest started): what a frame asks the window manager for, and
 // where the whole decorated frame stands.
-#include "formats/formats.h"
+#include "formats.h"
 #include "internal.h"
 
 #include <QGuiApplication>
@@ -247,6 +247,62 @@ TEST(TopLevel, WindowManagerAllowsWhatTheFlagsSay) {
         EXPECT_EQ(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ"), c.maximise);
         EXPECT_EQ(allowed("_NET_WM_ACTION_RESIZE"), c.resize);
         EXPECT_TRUE(allowed("_NET_WM_ACTION_CLOSE"));
+        WinDestroyWindow(frame);
+    }
+}
+
+// Asks the window manager, as a pager or its own key would, to make the
+// window full screen.
+void requestFullScreen(const Connection& x, xcb_window_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x.atom("_NET_WM_STATE");
+    event.data.data32[0] = 1; // add
+    event.data.data32[1] = x.atom("_NET_WM_STATE_FULLSCREEN");
+    event.data.data32[3] = 2; // from a pager
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    xcb_send_event(x.c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(x.c);
+}
+
+// A frame without a sizing border refuses full screen as it refuses
+// resizing: it stays where it stood, decorated; a frame with one goes.
+TEST(TopLevel, FixedFrameRefusesFullScreen) {
+    if (windowManager() != "openbox")
+        GTEST_SKIP() << "a window manager that makes windows full screen";
+    Connection x;
+    const struct {
+        const char* title;
+        ULONG flags;
+        bool fullScreen;
+    } cases[] = {
+        {"Fixed", kMainFlags, false},
+        {"Sizable", kMainFlags | FCF_SIZEBORDER | FCF_MAXBUTTON, true},
+    };
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        HWND frame = makeFrame(c.flags, c.title);
+        WinSetWindowPos(frame, NULLHANDLE, 68, 40, 428, 370, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        settle();
+        requestFullScreen(x, windowOf(frame));
+        settle();
+        settle();
+        const std::vector<uint32_t> state = x.cardinals(windowOf(frame), x.atom("_NET_WM_STATE"));
+        const bool full = std::find(state.begin(), state.end(),
+                                    x.atom("_NET_WM_STATE_FULLSCREEN")) != state.end();
+        EXPECT_EQ(full, c.fullScreen);
+        if (!c.fullScreen) {
+            EXPECT_EQ(outerFrame(x, windowOf(frame)), QRect(68, screenHeight - 40 - 370, 428, 370));
+            SWP swp;
+            WinQueryWindowPos(frame, &swp);
+            EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+                      (std::vector<LONG>{68, 40, 428, 370}));
+        }
         WinDestroyWindow(frame);
     }
 }

@@ -7,7 +7,7 @@
 using namespace syslevel;
 using namespace std::string_literals;
 
-static const std::string kMark(1, cp437::kCutMark);
+static const std::string kMark(1, kCutMark);
 
 TEST(ReportText, CodePage437WhereItHasTheCharacter) {
     const std::pair<std::string, std::string> cases[] = {

@@ -18,7 +18,7 @@ using namespace syslevel;
 
 namespace {
 
-const std::string kMark(1, cp437::kCutMark);
+const std::string kMark(1, syslevel::kCutMark);
 
 // A text written with "»" for the cut mark, as the page holds it.
 std::string mark(std::string text) {
@@ -60,7 +60,7 @@ class FixtureRoot {
 bool faithful(const std::string& shown, const std::string& level) {
     std::vector<std::string> parts{""};
     for (char c : shown) {
-        if (c == cp437::kCutMark)
+        if (c == syslevel::kCutMark)
             parts.emplace_back();
         else
             parts.back() += c;
@@ -204,7 +204,7 @@ TEST(PageTable, RealWorldDebianVersions) {
                 << shownPrior;
         }
         auto upstream = std::string(upstreamVersion(current));
-        if (version.back() == cp437::kCutMark) {
+        if (version.back() == syslevel::kCutMark) {
             EXPECT_TRUE(faithful(version, upstream)) << version;
         } else {
             EXPECT_TRUE(upstream.starts_with(version)) << version;

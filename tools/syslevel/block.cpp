@@ -104,7 +104,7 @@ static std::vector<std::string> idForms(const std::string& id) {
     if (id.size() <= kIdChars)
         return forms;
     for (std::size_t head = kIdChars - 2; head >= 1; --head)
-        forms.push_back(id.substr(0, head) + cp437::kCutMark +
+        forms.push_back(id.substr(0, head) + kCutMark +
                         id.substr(id.size() - (kIdChars - 1 - head)));
     return forms;
 }
@@ -117,7 +117,7 @@ static std::string lastWordForm(const std::string& id) {
     auto word = id.substr(separator + 1);
     if (word.empty() || word.size() > kIdChars - 3)
         return abbreviate(id, kIdChars);
-    return id.substr(0, kIdChars - 1 - word.size()) + cp437::kCutMark + word;
+    return id.substr(0, kIdChars - 1 - word.size()) + kCutMark + word;
 }
 
 void distinctIds(std::vector<Entry>& entries) {

@@ -1,5 +1,4 @@
 // The short forms that let a version and a level fit their page fields.
-#include "code_page_437.h"
 #include "syslevel.h"
 
 namespace syslevel {
@@ -42,7 +41,7 @@ std::string_view text(std::string_view s, Token t) {
     return s.substr(t.start, t.end - t.start);
 }
 
-const std::string kMark(1, cp437::kCutMark);
+const std::string kMark(1, kCutMark);
 
 // The mark and the longest tail of whole tokens that fits, without
 // separators at its front; the last characters when no token fits.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "page_fields.h"
+#include "report_form.h"
 
 #include <cstddef>
 #include <map>

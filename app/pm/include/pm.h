@@ -303,12 +303,19 @@ inline constexpr ULONG WM_PRESPARAMCHANGED = 0x0036;
 // Ours: WM_SETWINDOWPARAMS tells a window its text has changed (mp1 = the new
 // text); controls show it and may cut it.
 inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
-// Ours: asks a control which of the keys that end a dialog (Enter, Escape)
-// it uses itself; the default procedure answers 0, none.
+// Asks a control what it is to the dialog manager and which of the keys
+// the dialog manager acts on it uses itself (ours: DLGC_WANT...); the
+// default procedure answers 0.
 inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
 inline constexpr ULONG DLGC_WANTENTER = 0x0001;
 inline constexpr ULONG DLGC_WANTESCAPE = 0x0002;
 inline constexpr ULONG DLGC_WANTARROWS = 0x0004; // all four arrow keys
+inline constexpr ULONG DLGC_WANTTAB = 0x0008;    // Tab and Shift+Tab
+inline constexpr ULONG DLGC_ENTRYFIELD = 0x0010;
+inline constexpr ULONG DLGC_STATIC = 0x0020;
+inline constexpr ULONG DLGC_PUSHBUTTON = 0x0040;
+inline constexpr ULONG DLGC_DEFAULT = 0x0080; // the dialog's default push button
+inline constexpr ULONG DLGC_MLE = 0x0100;
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_CHAR: mp1 holds the KC_ flags in its low half, mp2 the character in its
@@ -319,8 +326,14 @@ inline constexpr USHORT KC_SHIFT = 0x0008;
 inline constexpr USHORT KC_CTRL = 0x0010;
 inline constexpr USHORT KC_ALT = 0x0020;
 inline constexpr USHORT KC_KEYUP = 0x0040;
+inline constexpr USHORT VK_TAB = 0x0006;
+inline constexpr USHORT VK_BACKTAB = 0x0007;
 inline constexpr USHORT VK_NEWLINE = 0x0008;
 inline constexpr USHORT VK_ESC = 0x000F;
+inline constexpr USHORT VK_LEFT = 0x0015;
+inline constexpr USHORT VK_UP = 0x0016;
+inline constexpr USHORT VK_RIGHT = 0x0017;
+inline constexpr USHORT VK_DOWN = 0x0018;
 inline constexpr USHORT VK_ENTER = 0x001E;
 
 // WM_COMMAND sources and system commands.

@@ -7,9 +7,6 @@
 
 namespace cp437 {
 
-// The mark that stands for a cut in a report value: "»" (byte 0xAF).
-inline constexpr char kCutMark = '\xAF';
-
 // UTF-8 text as code page 437: each character the code page has becomes
 // its byte, every other character, control character or invalid byte
 // becomes one '?'. A tab becomes a blank.
