@@ -412,7 +412,6 @@ time.sleep(1000)' "$name" "$work/attacker/held" </dev/null >/dev/null 2>&1 &
 # the command holds the terminal's foreground while it runs, so it is not
 # stopped, and the program does not wait for ever.
 arrange_tostop() {
-    [ "$program" = quindle-report ] || skip "the terminal case is quindle-report's"
     command -v script >/dev/null || skip "script is needed for a terminal"
     fake_syslevel <<EOF
 echo 'syslevel: a message for the terminal' >&2
@@ -432,7 +431,6 @@ EOF
 # An interrupt typed on the terminal while the command holds its
 # foreground ends the command and the program, and deletes the report.
 arrange_terminal-interrupt() {
-    [ "$program" = quindle-report ] || skip "the terminal case is quindle-report's"
     [ -x /usr/bin/python3 ] || skip "python3 is needed for a terminal"
     fake_syslevel <<EOF
 echo \$\$ >>'$work/hung-pids'
