@@ -8,7 +8,7 @@ packages="
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
-  qt6-base-dev libgl-dev libx11-dev libxcb1-dev
+  qt6-base-dev libgl-dev libx11-dev libxcb1-dev libfontconfig-dev
   fonts-urw-base35 fontconfig
   xvfb xauth x11-utils xdotool imagemagick openbox twm
   valgrind
