@@ -1,19 +1,54 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing Quindle need.
-# Quick and silent when everything is already there.
+# Installs the Debian packages that Quindle needs: `run` for building,
+# packaging and running it (also on a virtual display), `test` for that and
+# for the tests, fuzzing and benchmarks.
+# Quick and silent when everything is already there; otherwise one line says
+# what is installed and apt's output goes to a log shown only on failure.
+#
+# Usage: install-deps.sh [run|test]      (default: run)
+#        install-deps.sh --list run|test  prints the packages, one a line
 set -eu
 
-packages="
-  cmake ninja-build g++ make pkg-config
-  clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+# Building and packaging: compiler, CMake and Ninja, the libraries' headers
+# (pkg-config finds fontconfig's), Debian's build flags and shlibdeps.
+build_packages="
+  cmake ninja-build g++ make pkg-config dpkg-dev file
   zlib1g-dev
   qt6-base-dev libgl-dev libx11-dev libxcb1-dev libfontconfig-dev
-  fonts-urw-base35 fontconfig
-  xvfb xauth x11-utils xdotool imagemagick openbox twm
-  valgrind
-  desktop-file-utils lintian dpkg-dev file man-db groff-base
 "
+# Running: the fonts the window asks for by name, and what `make run` uses
+# to show the pages on a virtual display.
+run_packages="
+  fonts-urw-base35 fontconfig
+  xvfb x11-utils xdotool imagemagick
+"
+# Testing: the fuzzing compiler and its runtime, the test and benchmark
+# libraries, window managers, valgrind, and the package and manual checks.
+test_packages="
+  clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  openbox twm
+  valgrind
+  desktop-file-utils lintian man-db groff-base
+"
+
+packages_for() {
+    case $1 in
+        run) echo $build_packages $run_packages ;;
+        test) echo $build_packages $run_packages $test_packages ;;
+        *)
+            echo "install-deps: unknown set '$1' (run or test)" >&2
+            exit 2
+            ;;
+    esac
+}
+
+if [ "${1:-}" = --list ]; then
+    packages_for "${2:-run}" | tr ' ' '\n'
+    exit 0
+fi
+set_name=${1:-run}
+packages=$(packages_for "$set_name")
 
 missing=""
 for p in $packages; do
@@ -23,7 +58,6 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
 elif command -v sudo >/dev/null 2>&1; then
@@ -32,7 +66,31 @@ else
     echo "install-deps: need root or sudo to install:$missing" >&2
     exit 1
 fi
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+log=${INSTALL_DEPS_LOG:-$here/build/install-deps.log}
+mkdir -p "$(dirname "$log")"
+
+# Installed packages and their size in kB.
+installed() {
+    dpkg-query -W -f='${db:Status-Abbrev} ${Installed-Size}\n' |
+        awk '$1 == "ii" { n++; kb += $2 } END { print n + 0, kb + 0 }'
+}
+read -r packages_before kb_before <<EOF_STATS
+$(installed)
+EOF_STATS
+
+printf 'install-deps: installing%s and what they need (log: %s) ... ' "$missing" "$log"
 export DEBIAN_FRONTEND=noninteractive
-$as_root apt-get update -qq
-# shellcheck disable=SC2086
-$as_root apt-get install -y -qq --no-install-recommends $missing
+# shellcheck disable=SC2086 # one argument per package
+if ! { $as_root apt-get update && $as_root apt-get install -y --no-install-recommends $missing; } \
+    >"$log" 2>&1; then
+    echo "failed"
+    cat "$log" >&2
+    echo "install-deps: installing the packages failed; the output above is in $log" >&2
+    exit 1
+fi
+read -r packages_after kb_after <<EOF_STATS
+$(installed)
+EOF_STATS
+echo "$((packages_after - packages_before)) packages, $(((kb_after - kb_before + 512) / 1024)) MB"
