@@ -93,4 +93,5 @@ fi
 read -r packages_after kb_after <<EOF_STATS
 $(installed)
 EOF_STATS
-echo "$((packages_after - packages_before)) packages, $(((kb_after - kb_before + 512) / 1024)) MB"
+fetched=$(sed -n 's/^Need to get \([0-9.,]* [kMG]B\).*/, \1 fetched/p' "$log" | tail -n 1)
+echo "$((packages_after - packages_before)) packages$fetched, $(((kb_after - kb_before + 512) / 1024)) MB on disk"
