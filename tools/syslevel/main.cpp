@@ -1,11 +1,14 @@
 // syslevel: writes a report of the system's installed components, one block
 // of seven lines per component, for the Quindle report reader.
 #include "sources.h"
+#include "terminal_text.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace syslevel;
 
@@ -66,6 +69,12 @@ int main(int argc, char** argv) {
     for (auto& message : messages)
         std::fprintf(stderr, "syslevel: %s\n", message.c_str());
 
+    // A terminal shows the report in its own character set; a file or a
+    // pipe gets it as it stands, in code page 437.
+    if (isatty(STDOUT_FILENO)) {
+        std::setlocale(LC_CTYPE, "");
+        report = terminal_text::fromCp437(report);
+    }
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
         std::fflush(stdout) != 0) {
         std::fprintf(stderr, "syslevel: cannot write the report: %s\n", std::strerror(errno));
