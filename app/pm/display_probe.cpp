@@ -158,13 +158,24 @@ std::string platformProblem(const QString& entry) {
 std::string displayProblem() {
     const char* platform = variable("QT_QPA_PLATFORM");
     if (!platform) {
-        if (!variable("DISPLAY") && !variable("WAYLAND_DISPLAY"))
+        // The toolkit's own choice: X11 where DISPLAY answers, else Wayland.
+        const bool x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+        if (!x11 && !wayland)
             return std::string("no display: DISPLAY and WAYLAND_DISPLAY are not set") + kElsewhere;
-        std::string problem = variable("DISPLAY") ? x11Problem() : waylandProblem();
-        if (!problem.empty() && variable("DISPLAY") && variable("WAYLAND_DISPLAY") &&
-            waylandProblem().empty())
+        std::string x11Reason = x11 ? x11Problem() : std::string();
+        if (x11 && x11Reason.empty())
             return {};
-        return problem;
+        if (wayland) {
+            std::string waylandReason =
+                platformInstalled(QStringLiteral("wayland"))
+                    ? waylandProblem()
+                    : std::string("no display: Qt's Wayland platform (package qt6-wayland) is not "
+                                  "installed") +
+                          kElsewhere;
+            if (waylandReason.empty() || !x11)
+                return waylandReason;
+        }
+        return x11Reason;
     }
     // The toolkit takes the first of a list ("wayland;xcb") that starts.
     std::string first;
