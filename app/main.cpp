@@ -1,10 +1,39 @@
 // Quindle: shows the installed system components and their service levels
-// as a notebook. Takes no arguments.
+// as a notebook. --help and --version answer on standard output and end
+// before anything else happens; every other argument is ignored.
 #include "startup.h"
 
 #include <cstdio>
+#include <cstring>
 
-int main() {
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quindle\n"
+    "Shows the installed system components and their service levels as a\n"
+    "notebook. It runs syslevel>syslevel.dat in the current directory, reads\n"
+    "the report and deletes it; quindle-report shows the same in a terminal.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+// The answer to --help or --version, or nullptr when neither is asked for;
+// the first of them on the command line counts.
+const char* answer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0)
+            return kHelp;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return "quindle (Quindle) " QUINDLE_VERSION "\n";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const char* text = answer(argc, argv))
+        return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     // The reader's lines reach a journal or a pipe as they are written.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     return quindleMain();

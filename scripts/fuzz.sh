@@ -32,7 +32,15 @@ case $seconds in
 esac
 
 cd "$root" || exit 1
-cmake --preset fuzz >/dev/null || {
+# The preset names binutils' archiver, so that the tree is built alike
+# wherever LLVM's happens to be installed; a tree that CMake set up with
+# another one is configured afresh.
+fresh=
+if compiler=$(ls build/fuzz/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -n 1) &&
+    [ -n "$compiler" ] && ! grep -q '^set(CMAKE_AR "/usr/bin/ar")' "$compiler"; then
+    fresh=--fresh
+fi
+cmake --preset fuzz $fresh >/dev/null || {
     echo "fuzz: configuring the fuzz preset failed" >&2
     exit 1
 }

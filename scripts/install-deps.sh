@@ -1,37 +1,61 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing Quindle need.
-# Quick and silent when everything is already there.
+# Installs the Debian packages that Quindle needs: `run` for building,
+# packaging and running it (also on a virtual display), `test` for that and
+# for the tests, fuzzing and benchmarks.
+# Quick and silent when everything is already there; otherwise one line says
+# what is installed and apt's output goes to a log shown only on failure.
+#
+# Usage: install-deps.sh [run|test]      (default: run)
+#        install-deps.sh --list run|test  prints the packages, one a line
 set -eu
-# libsqlite3-dev: syslevel reads rpm and dnf databases through SQLite (build).
-# librpmio9: rpm's version order, loaded by syslevel on rpm systems (run).
-# rpm, createrepo-c, dnf, zypper, makepkg, pacman-package-manager,
-# libarchive-tools, fakeroot, zstd: the tools that make the rpm and pacman
-# roots of the tests, and rpm's and pacman's own version comparisons (test).
 
-packages="
-  cmake ninja-build g++ make pkg-config
+# Building and packaging: compiler, CMake and Ninja, the libraries' headers
+# (pkg-config finds fontconfig's; syslevel reads snapshots with nlohmann-json
+# and rpm databases through SQLite), Debian's build flags and shlibdeps.
+build_packages="
+  cmake ninja-build g++ make pkg-config dpkg-dev file
+  zlib1g-dev libsqlite3-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libx11-dev libxcb1-dev libfontconfig-dev
+"
+# Running: the fonts the window asks for by name, and what `make run` uses
+# to show the pages on a virtual display.
+run_packages="
+  fonts-urw-base35 fontconfig
+  xvfb x11-utils xdotool imagemagick
+"
+# Testing: the fuzzing compiler and its runtime, the test and benchmark
+# libraries, window managers, valgrind, the package and manual checks, a
+# terminal driver (python3), and the tools that make the rpm and pacman roots
+# of the tests and answer rpm's and pacman's own version comparisons
+# (librpmio9: rpm's order, which syslevel loads on rpm systems).
+test_packages="
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev
-  qt6-base-dev libgl-dev libx11-dev libxcb1-dev
-  fonts-urw-base35 fontconfig
-  xvfb xauth x11-utils xdotool imagemagick openbox twm
+  openbox twm
   valgrind
-  desktop-file-utils lintian dpkg-dev file man-db groff-base
-  libsqlite3-dev
-  librpmio9
-  rpm
-  createrepo-c
-  dnf
-  zypper
-  makepkg
-  pacman-package-manager
-  libarchive-tools
-  fakeroot
-  zstd
+  desktop-file-utils lintian man-db groff-base
+  python3
+  rpm librpmio9 createrepo-c dnf zypper makepkg pacman-package-manager
+  libarchive-tools fakeroot zstd
 "
-# syslevel: JSON snapshots.
-packages="$packages nlohmann-json3-dev"
+
+packages_for() {
+    case $1 in
+        run) echo $build_packages $run_packages ;;
+        test) echo $build_packages $run_packages $test_packages ;;
+        *)
+            echo "install-deps: unknown set '$1' (run or test)" >&2
+            exit 2
+            ;;
+    esac
+}
+
+if [ "${1:-}" = --list ]; then
+    packages_for "${2:-run}" | tr ' ' '\n'
+    exit 0
+fi
+set_name=${1:-run}
+packages=$(packages_for "$set_name")
 
 missing=""
 for p in $packages; do
@@ -41,7 +65,6 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
 elif command -v sudo >/dev/null 2>&1; then
@@ -50,7 +73,32 @@ else
     echo "install-deps: need root or sudo to install:$missing" >&2
     exit 1
 fi
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+log=${INSTALL_DEPS_LOG:-$here/build/install-deps.log}
+mkdir -p "$(dirname "$log")"
+
+# Installed packages and their size in kB.
+installed() {
+    dpkg-query -W -f='${db:Status-Abbrev} ${Installed-Size}\n' |
+        awk '$1 == "ii" { n++; kb += $2 } END { print n + 0, kb + 0 }'
+}
+read -r packages_before kb_before <<EOF_STATS
+$(installed)
+EOF_STATS
+
+printf 'install-deps: installing%s and what they need (log: %s) ... ' "$missing" "$log"
 export DEBIAN_FRONTEND=noninteractive
-$as_root apt-get update -qq
-# shellcheck disable=SC2086
-$as_root apt-get install -y -qq --no-install-recommends $missing
+# shellcheck disable=SC2086 # one argument per package
+if ! { $as_root apt-get update && $as_root apt-get install -y --no-install-recommends $missing; } \
+    >"$log" 2>&1; then
+    echo "failed"
+    cat "$log" >&2
+    echo "install-deps: installing the packages failed; the output above is in $log" >&2
+    exit 1
+fi
+read -r packages_after kb_after <<EOF_STATS
+$(installed)
+EOF_STATS
+fetched=$(sed -n 's/^Need to get \([0-9.,]* [kMG]B\).*/, \1 fetched/p' "$log" | tail -n 1)
+echo "$((packages_after - packages_before)) packages$fetched, $(((kb_after - kb_before + 512) / 1024)) MB on disk"

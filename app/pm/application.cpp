@@ -4,6 +4,7 @@
 // display; the display is probed first, so that one line says so instead.
 #include "bridge.h"
 #include "controls.h"
+#include "display_probe.h"
 #include "presparam.h"
 #include "queue.h"
 #include "toolkit_log.h"
@@ -14,12 +15,8 @@
 #include <QStyleFactory>
 
 #include <fontconfig/fontconfig.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,54 +35,6 @@ bool ownsApplication = false;
 const char* variable(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? v : nullptr;
-}
-
-bool connects(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The X display must take a connection, whether it is local or names a host
-// (a stale ssh -X, say): the same connection the toolkit would open.
-bool x11Reachable() {
-    const char* display = variable("DISPLAY");
-    if (!display)
-        return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return ok;
-}
-
-bool waylandReachable() {
-    const char* display = variable("WAYLAND_DISPLAY");
-    if (!display)
-        return false;
-    if (display[0] == '/')
-        return connects(display);
-    const char* runtime = variable("XDG_RUNTIME_DIR");
-    return runtime && connects(std::string(runtime) + "/" + display);
-}
-
-bool displayReachable() {
-    const char* platform = variable("QT_QPA_PLATFORM");
-    if (!platform)
-        return x11Reachable() || waylandReachable();
-    if (std::strncmp(platform, "xcb", 3) == 0)
-        return x11Reachable();
-    if (std::strncmp(platform, "wayland", 7) == 0)
-        return waylandReachable();
-    return true;
 }
 
 std::string programName() {
@@ -200,11 +149,9 @@ void loadFontConfig() {
 // the configuration loaded. Without a display it says so in one line.
 QApplication* startToolkit() {
     std::thread fonts(loadFontConfig);
-    if (!displayReachable()) {
+    if (const std::string problem = displayProblem(); !problem.empty()) {
         fonts.join();
-        std::fputs("quindle: cannot open a display (set DISPLAY or WAYLAND_DISPLAY, or use "
-                   "QT_QPA_PLATFORM=offscreen)\n",
-                   stderr);
+        std::fprintf(stderr, "quindle: %s\n", problem.c_str());
         std::exit(EXIT_FAILURE);
     }
     // Desktops match the program's windows to its desktop entry by this.

@@ -136,7 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         at = end + 1;
         for (unsigned char c : line)
             FUZZ_CHECK(c >= 0x20 && c != 0x7F, "a control character in %s", shown(line).c_str());
-        FUZZ_CHECK(columns(line) <= std::max({width, rowWidth, std::size_t(14)}),
+        // Where no table fits, a field per line, broken only at blanks: a
+        // longer line holds one word behind its indent or heading.
+        const auto last = line.rfind(' ');
+        const std::string_view before = line.substr(0, last == line.npos ? 0 : last);
+        const bool oneWord = before.find_first_not_of(' ') == before.npos ||
+                             (before.back() == ':' && before.find(':') == before.size() - 1);
+        FUZZ_CHECK(columns(line) <= std::max({width, rowWidth, std::size_t(14)}) || oneWord,
                    "a line of %zu columns at width %zu: %s", columns(line), width,
                    shown(line).c_str());
     }

@@ -40,13 +40,14 @@ class QuindleReport : public testing::Test {
     Captured run(const std::vector<std::string>& args, const std::string& path = "/usr/bin:/bin") {
         std::vector<std::string> argv{kTool};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env{"PATH=" + path, "TMPDIR=" + tmp.path()};
+        std::vector<std::string> env{"PATH=" + path, "TMPDIR=" + tmp.path(), "LC_ALL=C.UTF-8"};
         return runProgram(argv, work.path(), &env);
     }
 
     // Runs a shell command line in the same surroundings.
     Captured shell(const std::string& command) {
-        std::vector<std::string> env{"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path()};
+        std::vector<std::string> env{"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path(),
+                                     "LC_ALL=C.UTF-8"};
         return runProgram({"/bin/sh", "-c", command}, work.path(), &env);
     }
 
@@ -112,15 +113,15 @@ TEST_F(QuindleReport, JsonHasOneObjectPerEntryInTableOrder) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               R"({"slot":1,"filename":"C:\\Caf)"
-              "\u00e9"
+              "\u0398"
               R"(\\SYSLEVEL.CAF\n","name":"Caf)"
-              "\u00e9"
+              "\u0398"
               R"(\tNetwork Services\n","tab":"Network Services","version":" 2.1",)"
               R"("id":" CAFE00001","type":" N","current":" CF_210\n","prior":" CF_200\n",)"
               R"("page":{"filename":"C:\\Caf)"
-              "\u00e9"
+              "\u0398"
               R"(\\SYSLEVEL.CAF","name":"Caf)"
-              "\u00e9"
+              "\u0398"
               R"(\tNetwork Services","id":" CAFE0000","version":" 2.1","current":" CF_210",)"
               R"("prior":" CF_200","type":" N","tab":"Network Services"}})");
     EXPECT_EQ(lines[1].rfind(R"({"slot":2,"filename":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2\n")", 0), 0u);
@@ -131,8 +132,8 @@ TEST_F(QuindleReport, JsonEscapesEveryControlCharacter) {
     writeFile(work.file("odd.dat"), block({"F\"\\\x01\x1b\x7f\x85\xff\b\f\r!", "N"}));
     Captured out = run({"--json", "odd.dat"});
     EXPECT_EQ(out.status, 0);
-    EXPECT_NE(out.out.find(R"("filename":"F\"\\\u0001\u001b\u007f\u0085)"
-                           "\u00ff"
+    EXPECT_NE(out.out.find(R"("filename":"F\"\\\u0001\u001b\u007f)"
+                           "\u00e0\u00a0"
                            R"(\b\f\r!\n","name":"N\n",)"),
               std::string::npos)
         << out.out;

@@ -4,7 +4,9 @@
 #include "report_view.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -146,7 +148,14 @@ bool readFile(const std::string& path, std::string& error) {
     return done;
 }
 
+// COLUMNS where it holds a width, also for a pipe; else the terminal's.
 std::size_t terminalWidth() {
+    if (const char* columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const unsigned long width = std::strtoul(columns, &end, 10);
+        if (end != columns && *end == '\0' && width > 0 && width < 100000)
+            return width;
+    }
     winsize size{};
     if (isatty(1) && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
@@ -163,6 +172,8 @@ void put(const std::string& text, int& writeError) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The table is written in the locale's character set; JSON is UTF-8.
+    std::setlocale(LC_CTYPE, "");
     std::string error;
     std::optional<Options> options = parseOptions(argc, argv, error);
     if (!options)

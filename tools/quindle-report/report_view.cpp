@@ -3,6 +3,7 @@
 #include "code_page_437.h"
 #include "page_fields.h"
 #include "report.h"
+#include "terminal_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,17 +19,8 @@ constexpr std::size_t kVersionLimit = page_fields::kVersionFieldChars,
                       kCsdLimit = page_fields::kCurrentCsdFieldChars,
                       kFilenameLimit = page_fields::kFilenameFieldChars;
 
-void appendLatin1(std::string& out, unsigned char byte) {
-    if (byte < 0x80) {
-        out += static_cast<char>(byte);
-    } else {
-        out += static_cast<char>(0xC0 | (byte >> 6));
-        out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-}
-
 bool isControl(unsigned char byte) {
-    return byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
+    return byte < 0x20 || byte == 0x7F;
 }
 
 std::string hexEscape(const char* format, unsigned char byte) {
@@ -60,6 +52,7 @@ const char* shortEscape(unsigned char byte) {
 }
 
 // A text for the terminal as the window draws it: code page 437 in UTF-8,
+// with stand-ins for what the locale cannot show (">>" for the cut mark),
 // control characters escaped as in C so that no byte moves the cursor.
 std::string shown(const std::string& text) {
     std::string out;
@@ -69,7 +62,7 @@ std::string shown(const std::string& text) {
         else if (byte < 0x20 || byte == 0x7F)
             out += hexEscape("\\x%02x", byte);
         else
-            cp437::appendUtf8(out, cp437::character(byte));
+            out += terminal_text::shownCharacter(byte);
     }
     return out;
 }
@@ -124,7 +117,48 @@ std::string wrapped(const std::string& text, const std::string& indent, std::siz
     return out;
 }
 
+// heading and text in lines of at most width characters where the words
+// allow, broken only at blanks of the text: a word longer than a line
+// stands whole on a line of its own. Lines after the first begin with indent.
+std::string wrappedAtBlanks(const std::string& heading, const std::string& text,
+                            const std::string& indent, std::size_t width) {
+    std::string out, line = heading;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (line != indent && columns(line) + 1 + columns(word) > width) {
+            out += line + "\n";
+            line = indent;
+        }
+        line += (line == indent ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
+
 using Row = std::vector<std::string>;
+
+// Each entry as one field per line, for a terminal narrower than the
+// narrowest table.
+std::string fieldsView(const Row& headings, const std::vector<Row>& rows,
+                       const std::vector<std::pair<std::string, std::string>>& fullTexts,
+                       std::size_t width) {
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            out += "\n";
+        for (std::size_t field = 0; field < headings.size(); ++field)
+            out += wrappedAtBlanks(headings[field] + ":", rows[i][field], "    ", width);
+        out += wrappedAtBlanks("Name:", fullTexts[i].first, "    ", width);
+        out += wrappedAtBlanks("File:", fullTexts[i].second, "    ", width);
+    }
+    return out;
+}
 
 Row pageRow() {
     return {shown(tabText),
@@ -162,7 +196,7 @@ std::string jsonString(const char* text) {
         else if (isControl(byte))
             out += hexEscape("\\u%04x", byte);
         else
-            appendLatin1(out, byte);
+            cp437::appendUtf8(out, cp437::character(byte));
     }
     return out + "\"";
 }
@@ -210,6 +244,7 @@ std::string tableView(std::size_t width) {
     const Row shortHeadings{"Tab", "Ver", "Id", "Ty", "Current", "Prior"};
     std::vector<std::size_t> widths;
     Row headings;
+    bool fits = false;
     for (const Row* candidate : {&longHeadings, &shortHeadings}) {
         headings = *candidate;
         widths.assign(headings.size(), 0);
@@ -221,14 +256,17 @@ std::string tableView(std::size_t width) {
         std::size_t total = 2 * (widths.size() - 1);
         for (auto w : widths)
             total += w;
-        if (total <= width)
+        fits = total <= width;
+        if (fits)
             break;
     }
+    if (!fits)
+        return terminal_text::inLocale(fieldsView(longHeadings, rows, fullTexts, width));
     std::string out = formatRow(headings, widths);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         out += formatRow(rows[i], widths);
         out += wrapped(fullTexts[i].first, "    ", width);
         out += wrapped(fullTexts[i].second, "    ", width);
     }
-    return out;
+    return terminal_text::inLocale(out);
 }

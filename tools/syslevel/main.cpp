@@ -3,8 +3,10 @@
 // full facts as a snapshot; or what changed since a snapshot.
 #include "snapshot.h"
 #include "sources.h"
+#include "terminal_text.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +125,12 @@ static int writeReport(const Options& options) {
     std::string report;
     for (auto& entry : readSystem(options))
         report += formatBlock(entry);
+    // A terminal shows the report in its own character set; a file or a
+    // pipe gets it as it stands, in code page 437.
+    if (isatty(STDOUT_FILENO)) {
+        std::setlocale(LC_CTYPE, "");
+        report = terminal_text::fromCp437(report);
+    }
     if (!put(report) || !flushed()) {
         tell(std::string("cannot write the report: ") + std::strerror(errno));
         return 1;
