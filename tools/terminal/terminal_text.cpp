@@ -39,7 +39,8 @@ std::string shownCharacter(unsigned char byte) {
     cp437::appendUtf8(utf8, c);
     if (byte < 0x80 || localeIsUtf8() || !localeBytes(c).empty())
         return utf8;
-    return byte == static_cast<unsigned char>(cp437::kCutMark) ? ">>" : "?";
+    // "»" reads as ">>" where the locale lacks it, as man writes it.
+    return c == U'\u00BB' ? ">>" : "?";
 }
 
 std::string inLocale(std::string_view utf8) {
