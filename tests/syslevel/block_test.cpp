@@ -94,6 +94,10 @@ TEST(LevelForms, WholeWhenTheyFitElseMarkedAndApart) {
         {"12.4+deb12u5", "", kMark + "12u5", ""},
         {"3.6.1", "", "3.6.1", ""},
         {"aaaaaaaaaaaa1", "aaaaaaaaaaaa2", kMark + "a" + kMark, kMark + "a" + kMark},
+        // Runs of one character that end at different places.
+        {"FFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFFF", kMark + "FFFFF", kMark + "FFFFF" + kMark},
+        {"1.0000000000000", "1.00000000000", kMark + "00000" + kMark, kMark + "00000"},
+        {"FFFFFFFFF", "FFFFFFF", kMark + "FFFFFF", "FFFFFFF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);

@@ -132,6 +132,16 @@ std::string windowForm(std::string_view s, std::string_view other) {
            (start + window.size() < s.size() ? kMark : "");
 }
 
+// Levels that differ only in how far a run of one character goes on
+// ("FFF…F" against "FFF…FFF"), whose windows look alike: the longer one
+// shows, behind where the shorter one ends, that more follows.
+std::string continuedForm(std::string_view longer, std::size_t shorterSize) {
+    std::size_t room = kCsdChars - 2;
+    std::size_t start = shorterSize > room ? shorterSize - room : 0;
+    return (start > 0 ? kMark : "") + std::string(longer.substr(start, shorterSize - start)) +
+           kMark;
+}
+
 // "1:2.0" and "1:2.1" are told apart without their shared epoch.
 std::pair<std::string_view, std::string_view> withoutSharedEpoch(std::string_view a,
                                                                  std::string_view b) {
@@ -212,7 +222,14 @@ LevelForms levelForms(std::string_view current, std::string_view prior, bool foc
     forms = {form(differingForm, mine, theirs), form(differingForm, theirs, mine)};
     if (forms.current != forms.prior)
         return forms;
-    return {form(windowForm, mine, theirs), form(windowForm, theirs, mine)};
+    forms = {form(windowForm, mine, theirs), form(windowForm, theirs, mine)};
+    if (forms.current != forms.prior || mine.size() == theirs.size())
+        return forms;
+    if (mine.size() > theirs.size())
+        forms.current = continuedForm(mine, theirs.size());
+    else
+        forms.prior = continuedForm(theirs, mine.size());
+    return forms;
 }
 
 } // namespace syslevel
