@@ -215,6 +215,13 @@ void DialogState::childrenRealised(Window& w) {
     keepTabToTabStops(w);
 }
 
+// A command ends a dialog. Nothing reads its result: a modeless dialog is
+// only hidden.
+void dismiss(HWND hwnd) {
+    if (Window* w = findWindow(hwnd); w && stateOf<DialogState>(*w))
+        showWindow(*w, false);
+}
+
 } // namespace
 
 // Truncating toward zero, as integer arithmetic does.
@@ -281,7 +288,7 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return onChar(hwnd, mp1, mp2);
     case WM_COMMAND:
-        WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+        dismiss(hwnd);
         return nullptr;
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
@@ -289,15 +296,6 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
         return frameProc(hwnd, msg, mp1, mp2);
     }
-}
-
-// Nothing reads a dialog's result: a modeless dialog is only hidden.
-BOOL WinDismissDlg(HWND hwnd, ULONG) {
-    Window* w = findWindow(hwnd);
-    if (!w || !stateOf<DialogState>(*w))
-        return FALSE;
-    showWindow(*w, false);
-    return TRUE;
 }
 
 BOOL WinSetDlgItemText(HWND dlg, ULONG id, PCSZ text) {

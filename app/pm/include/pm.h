@@ -233,9 +233,7 @@ inline constexpr ULONG WS_GROUP = 0x00010000;
 inline constexpr ULONG WS_TABSTOP = 0x00020000;
 
 // Frame styles.
-inline constexpr ULONG FS_BORDER = 0x00000100;
 inline constexpr ULONG FS_DLGBORDER = 0x00000080;
-inline constexpr ULONG FS_SIZEBORDER = 0x00000040;
 
 // Frame creation flags.
 inline constexpr ULONG FCF_TITLEBAR = 0x00000001;
@@ -434,15 +432,6 @@ struct CREATESTRUCT {
     HWND hwndParent;
 };
 
-// Control data of a frame window: its creation flags and where its
-// resources (the icon) come from.
-struct FRAMECDATA {
-    USHORT cb;
-    ULONG flCreateFlags;
-    USHORT hmodResources;
-    USHORT idResources;
-};
-
 // ---------------------------------------------------------------------------
 // Presentation parameters and colour indices
 // ---------------------------------------------------------------------------
@@ -618,7 +607,6 @@ inline constexpr ULONG QPF_NOINHERIT = 0x0001;
 // Dialogs.
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG dlgId,
                 PVOID createParams);
-BOOL WinDismissDlg(HWND hwnd, ULONG result);
 BOOL WinSetDlgItemText(HWND dlg, ULONG id, PCSZ text);
 ULONG WinQueryDlgItemText(HWND dlg, ULONG id, LONG bufferSize, PSZ buffer);
 MRESULT WinSendDlgItemMsg(HWND dlg, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2);
