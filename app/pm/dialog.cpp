@@ -9,6 +9,7 @@
 #include "presparam.h"
 #include "queue.h"
 #include "realise.h"
+#include "resources.h"
 #include "window.h"
 
 #include <QApplication>
@@ -239,7 +240,7 @@ using namespace pm;
 
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG dlgId,
                 PVOID createParams) {
-    const RESOURCE* res = PmFindResource(resources, RT_DIALOG, dlgId);
+    const RESOURCE* res = findResource(resources, RT_DIALOG, dlgId);
     if (!res || !res->data || !dlgProc)
         return NULLHANDLE;
     const auto& tpl = *static_cast<const DLGTEMPLATE*>(res->data);

@@ -539,7 +539,6 @@ struct RESOURCE {
 // Adds resources to the executable's table (NULLHANDLE module). The program's
 // resources register themselves before main; tests add their own.
 void PmAddResources(const RESOURCE* table, ULONG count);
-const RESOURCE* PmFindResource(HMODULE module, ULONG type, ULONG id);
 
 // ---------------------------------------------------------------------------
 // Operations
