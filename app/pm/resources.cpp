@@ -71,6 +71,14 @@ const RESOURCE* findResource(HMODULE module, ULONG type, ULONG id) {
     return nullptr;
 }
 
+std::vector<const RESOURCE*> resourcesOfType(ULONG type) {
+    std::vector<const RESOURCE*> found;
+    for (const RESOURCE& res : resourceTable())
+        if (res.type == type)
+            found.push_back(&res);
+    return found;
+}
+
 bool loadBitmap(HMODULE module, ULONG id, QImage& image) {
     return loadImage(module, RT_BITMAP, id, "bitmap", decodeBitmapFile, image);
 }

@@ -626,6 +626,9 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG cb, PFONTMETRICS metrics);
 
 // Saves the window as it is drawn now (children included) as a PNG file.
 BOOL PmCaptureWindow(HWND hwnd, PCSZ pngPath);
+// Loads the fonts that the dialog templates name ahead of the first window
+// drawn with them: work for a program that waits on something else.
+void PmPrepareFonts();
 // Lets the toolkit paint and flush what is pending, without dispatching any
 // of the program's messages.
 void PmFlush();
