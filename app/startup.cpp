@@ -33,6 +33,8 @@ bool startUp(HMQ* queue, HWND* frame) {
     if (!registerClass(anchorBlock, kClientClass, clientProc, CS_SIZEREDRAW, 0))
         return false;
     showWaitFeedback();
+    // The fonts the pages draw with are loaded while the command runs.
+    whileReportCommandRuns = PmPrepareFonts;
     runReportCommand();
     *frame = createFrame();
     return true;

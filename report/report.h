@@ -52,6 +52,9 @@ void applyTabLabelRule(Component& entry);
 // Begins the program's report turn: makes the report file in the current
 // directory and runs the report command into it, waiting for it to end.
 void runReportCommand();
+// Work the program does while the report command runs, after the command
+// has started and before it is waited for; none by default.
+extern void (*whileReportCommandRuns)();
 
 // Reads the report that the turn captured into table slots 1.., writes the
 // count, orders the entries, closes the report file and deletes it, and

@@ -211,12 +211,16 @@ int waitForCommand(pid_t pid, int tty) {
 
 } // namespace
 
+void (*whileReportCommandRuns)() = nullptr;
+
 int runCommandInto(int out) {
     BundledDirectory bundled;
     std::vector<std::string> env = commandEnvironment(bundled.path());
     int tty = foregroundTerminal();
     std::fflush(nullptr);
     pid_t pid = startCommand(env, out, tty);
+    if (pid && whileReportCommandRuns)
+        whileReportCommandRuns();
     int status = pid ? waitForCommand(pid, tty) : 0;
     if (tty >= 0) {
         giveTerminal(tty, getpgrp());

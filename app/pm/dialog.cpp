@@ -9,6 +9,7 @@
 #include "presparam.h"
 #include "queue.h"
 #include "realise.h"
+#include "resources.h"
 #include "window.h"
 
 #include <QApplication>
@@ -215,6 +216,13 @@ void DialogState::childrenRealised(Window& w) {
     keepTabToTabStops(w);
 }
 
+// A command ends a dialog. Nothing reads its result: a modeless dialog is
+// only hidden.
+void dismiss(HWND hwnd) {
+    if (Window* w = findWindow(hwnd); w && stateOf<DialogState>(*w))
+        showWindow(*w, false);
+}
+
 } // namespace
 
 // Truncating toward zero, as integer arithmetic does.
@@ -232,7 +240,7 @@ using namespace pm;
 
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG dlgId,
                 PVOID createParams) {
-    const RESOURCE* res = PmFindResource(resources, RT_DIALOG, dlgId);
+    const RESOURCE* res = findResource(resources, RT_DIALOG, dlgId);
     if (!res || !res->data || !dlgProc)
         return NULLHANDLE;
     const auto& tpl = *static_cast<const DLGTEMPLATE*>(res->data);
@@ -281,7 +289,7 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return onChar(hwnd, mp1, mp2);
     case WM_COMMAND:
-        WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+        dismiss(hwnd);
         return nullptr;
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
@@ -289,15 +297,6 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
         return frameProc(hwnd, msg, mp1, mp2);
     }
-}
-
-// Nothing reads a dialog's result: a modeless dialog is only hidden.
-BOOL WinDismissDlg(HWND hwnd, ULONG) {
-    Window* w = findWindow(hwnd);
-    if (!w || !stateOf<DialogState>(*w))
-        return FALSE;
-    showWindow(*w, false);
-    return TRUE;
 }
 
 BOOL WinSetDlgItemText(HWND dlg, ULONG id, PCSZ text) {

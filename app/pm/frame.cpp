@@ -37,8 +37,6 @@ class FrameWidget : public QWidget {
         p.fillRect(rect(), background);
         if (w->style & FS_DLGBORDER)
             drawDialogBorder(p);
-        else if (w->style & FS_BORDER)
-            drawThinBorder(p);
     }
 
   private:
@@ -52,10 +50,6 @@ class FrameWidget : public QWidget {
         p.setPen(QColor(128, 128, 128));
         p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
         p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
-    }
-    void drawThinBorder(QPainter& p) {
-        p.setPen(QColor(0, 0, 0));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
 

@@ -5,6 +5,15 @@
 
 namespace pm {
 
+// What a frame's WM_CREATE carries: its creation flags and where its
+// resources (the icon) come from.
+struct FRAMECDATA {
+    USHORT cb;
+    ULONG flCreateFlags;
+    USHORT hmodResources;
+    USHORT idResources;
+};
+
 struct FrameState : ControlState {
     TopLevelState top;
     TopLevelState* topLevel() override { return &top; }

@@ -1,12 +1,15 @@
 // Presentation spaces, kept only as far as measuring a window's font goes.
 #include "cp437.h"
 #include "presparam.h"
+#include "resources.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace pm {
 namespace {
@@ -93,4 +96,24 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG cb, PFONTMETRICS metrics) {
     fillMetrics(it->second, fm);
     std::memcpy(metrics, &fm, std::min<size_t>(size_t(cb), sizeof fm));
     return TRUE;
+}
+
+// Each font that the dialog templates name is matched and loaded once, so
+// that the first window drawn with it finds it ready.
+void PmPrepareFonts() {
+    std::set<std::string> names;
+    for (const RESOURCE* res : resourcesOfType(RT_DIALOG)) {
+        const auto* tpl = static_cast<const DLGTEMPLATE*>(res->data);
+        for (ULONG i = 0; tpl && i < tpl->itemCount; ++i) {
+            const DLGITEM& item = tpl->items[i];
+            for (ULONG k = 0; k < item.presParamCount; ++k) {
+                const DLGPRESPARAM& pp = item.presParams[k];
+                if (pp.id == PP_FONTNAMESIZE && pp.value && pp.cb > 0)
+                    names.insert(std::string(static_cast<const char*>(pp.value),
+                                             strnlen(static_cast<const char*>(pp.value), pp.cb)));
+            }
+        }
+    }
+    for (const std::string& name : names)
+        QFontMetrics(fontFromName(name)).averageCharWidth();
 }

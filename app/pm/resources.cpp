@@ -47,7 +47,7 @@ bool decode(Decoder decoder, const uint8_t* data, size_t size, QImage& image, st
 bool loadImage(HMODULE module, ULONG type, ULONG id, const char* kind, Decoder decoder,
                QImage& image) {
     image = QImage();
-    const RESOURCE* res = PmFindResource(module, type, id);
+    const RESOURCE* res = findResource(module, type, id);
     std::string error;
     if (!res || !res->data)
         error = "no such resource";
@@ -59,6 +59,25 @@ bool loadImage(HMODULE module, ULONG type, ULONG id, const char* kind, Decoder d
 }
 
 } // namespace
+
+const RESOURCE* findResource(HMODULE module, ULONG type, ULONG id) {
+    if (module != NULLHANDLE)
+        return nullptr;
+    const auto& all = resourceTable();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->type == type && it->id == id)
+            return &*it;
+    }
+    return nullptr;
+}
+
+std::vector<const RESOURCE*> resourcesOfType(ULONG type) {
+    std::vector<const RESOURCE*> found;
+    for (const RESOURCE& res : resourceTable())
+        if (res.type == type)
+            found.push_back(&res);
+    return found;
+}
 
 bool loadBitmap(HMODULE module, ULONG id, QImage& image) {
     return loadImage(module, RT_BITMAP, id, "bitmap", decodeBitmapFile, image);
@@ -75,16 +94,4 @@ void PmAddResources(const RESOURCE* table, ULONG count) {
         return;
     auto& all = pm::resourceTable();
     all.insert(all.end(), table, table + count);
-}
-
-// Later registrations win, so a test can stand in for a resource.
-const RESOURCE* PmFindResource(HMODULE module, ULONG type, ULONG id) {
-    if (module != NULLHANDLE)
-        return nullptr;
-    const auto& all = pm::resourceTable();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (it->type == type && it->id == id)
-            return &*it;
-    }
-    return nullptr;
 }

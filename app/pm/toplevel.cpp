@@ -300,7 +300,7 @@ ULONG frameFlagsOf(const Window& w) {
 }
 
 bool hasFixedSize(const Window& w) {
-    return !(w.style & FS_SIZEBORDER) && !(frameFlagsOf(w) & FCF_SIZEBORDER);
+    return !(frameFlagsOf(w) & FCF_SIZEBORDER);
 }
 
 int screenHeight() {

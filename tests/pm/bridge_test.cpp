@@ -64,6 +64,7 @@ const KeyCase kKeys[] = {
     {"ShiftReturn", Qt::Key_Return, Qt::ShiftModifier, true, kVirtualChar | KC_SHIFT, 0x0D,
      VK_NEWLINE},
     {"CtrlEscape", Qt::Key_Escape, Qt::ControlModifier, true, kVirtualChar | KC_CTRL, 0x1B, VK_ESC},
+    {"AltReturn", Qt::Key_Return, Qt::AltModifier, true, kVirtualChar | KC_ALT, 0x0D, VK_NEWLINE},
     {"Tab", Qt::Key_Tab, Qt::NoModifier, true, kVirtualChar, 0x09, VK_TAB},
     {"ShiftTab", Qt::Key_Backtab, Qt::ShiftModifier, true, kVirtualChar | KC_SHIFT, 0x09,
      VK_BACKTAB},

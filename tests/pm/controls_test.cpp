@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const DLGITEM kItems[] = {
@@ -100,6 +102,43 @@ TEST_F(Controls, EachControlSaysWhichKeysItUsesItself) {
                                 HWND_TOP, 1, nullptr, nullptr);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kAll);
     WinDestroyWindow(book);
+}
+
+// The answer comes from the control's record: the same before its widget
+// is made (its parent not yet shown) as after.
+TEST(DialogCodes, EachControlAnswersBeforeAndAfterItsWidgetIsMade) {
+    constexpr ULONG kBoth = DLGC_WANTENTER | DLGC_WANTESCAPE;
+    constexpr ULONG kAll = kBoth | DLGC_WANTARROWS;
+    const struct {
+        PCSZ cls;
+        ULONG style, keys;
+    } table[] = {
+        {WC_ENTRYFIELD, ES_LEFT, DLGC_ENTRYFIELD},
+        {WC_BUTTON, BS_PUSHBUTTON | BS_DEFAULT, kBoth | DLGC_PUSHBUTTON | DLGC_DEFAULT},
+        {WC_BUTTON, BS_PUSHBUTTON, kBoth | DLGC_PUSHBUTTON},
+        {WC_MLE, MLS_WORDWRAP, kAll | DLGC_WANTTAB | DLGC_MLE},
+        {WC_STATIC, SS_TEXT, DLGC_STATIC},
+        {WC_NOTEBOOK, 0, kAll},
+    };
+    const HWND parent = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 300, 200, NULLHANDLE,
+                                        HWND_TOP, 1, nullptr, nullptr);
+    std::vector<HWND> controls;
+    for (const auto& row : table)
+        controls.push_back(WinCreateWindow(parent, row.cls, "", row.style | WS_VISIBLE, 0, 0, 100,
+                                           50, parent, HWND_TOP, ULONG(controls.size() + 10),
+                                           nullptr, nullptr));
+    auto answers = [&](bool realised) {
+        for (size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(pm::findWindow(controls[i])->widget != nullptr, realised) << i;
+            EXPECT_EQ(LONGFROMMR(WinSendMsg(controls[i], WM_QUERYDLGCODE, nullptr, nullptr)),
+                      table[i].keys)
+                << table[i].cls << (realised ? " with its widget" : " without a widget");
+        }
+    };
+    answers(false);
+    WinShowWindow(parent, TRUE);
+    answers(true);
+    WinDestroyWindow(parent);
 }
 
 TEST(StaticText, DrawingFlagsGiveTheAlignment) {

@@ -102,6 +102,7 @@ TEST_F(StdWindow, PlacedFromTheLowerLeftOfTheScreenShownAndActive) {
 struct CloseRequest {
     const char* name;
     void (*request)(QWidget* frame, QWidget* focus);
+    USHORT source; // of the frame's WM_SYSCOMMAND
 };
 
 void PrintTo(const CloseRequest& request, std::ostream* out) {
@@ -118,25 +119,31 @@ TEST_P(StdWindowClose, ReachesTheClientAsWmCloseAndEndsTheLoop) {
     QMSG m;
     ASSERT_TRUE(WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_NOREMOVE)) << "nothing was posted";
     std::vector<std::pair<HWND, ULONG>> dispatched;
+    std::vector<std::pair<USHORT, USHORT>> commands; // command, source
     while (WinGetMsg(hab, &m, NULLHANDLE, 0, 0) && dispatched.size() < 10) {
         dispatched.emplace_back(m.hwnd, m.msg);
+        if (m.msg == WM_SYSCOMMAND)
+            commands.emplace_back(SHORT1FROMMP(m.mp1), SHORT1FROMMP(m.mp2));
         WinDispatchMsg(hab, &m);
     }
     EXPECT_EQ(m.msg, WM_QUIT);
     EXPECT_EQ(dispatched,
               (std::vector<std::pair<HWND, ULONG>>{{frame, WM_SYSCOMMAND}, {client, WM_CLOSE}}));
     EXPECT_EQ(loggedFor(client), (std::vector<ULONG>{WM_CLOSE}));
+    EXPECT_EQ(commands, (std::vector<std::pair<USHORT, USHORT>>{{SC_CLOSE, GetParam().source}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, StdWindowClose,
-    ::testing::Values(CloseRequest{"CloseEvent", [](QWidget* f, QWidget*) { f->close(); }},
+    ::testing::Values(CloseRequest{"CloseEvent", [](QWidget* f, QWidget*) { f->close(); },
+                                   CMDSRC_MENU},
                       CloseRequest{"AltF4",
                                    [](QWidget*, QWidget* focus) {
                                        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4,
                                                        Qt::AltModifier);
                                        QCoreApplication::sendEvent(focus, &press);
-                                   }}),
+                                   },
+                                   CMDSRC_ACCELERATOR}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StdWindow, AltF4LeavesAFrameWithoutSystemMenuOpen) {

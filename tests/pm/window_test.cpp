@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,46 @@ TEST_F(Windows, WidgetsAreMadeWhenTheWindowComesOnTheScreen) {
         EXPECT_EQ(order[i], expected[i]) << "stacked bottom to top, as the records are";
     const HWND late = child(kLogClass, "late", 0, 0, 10, 10);
     EXPECT_TRUE(hasWidget(late)) << "created visible in a parent on the screen";
+}
+
+// SWP_ZORDER puts a window behind another, or at the top or the bottom of
+// its siblings; its widget is stacked as the records are. Without the flag
+// the order stays.
+TEST_F(Windows, ZOrderFlagRestacksTheWindowAndItsWidget) {
+    const HWND a = child(kLogClass, "a", 0, 0, 10, 10);
+    const HWND b = child(kLogClass, "b", 0, 0, 10, 10);
+    const HWND c = child(kLogClass, "c", 0, 0, 10, 10);
+    WinShowWindow(parent, TRUE);
+    auto order = [&] {
+        std::vector<HWND> records;
+        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+            records.push_back(h);
+        return records;
+    };
+    auto widgetOrder = [&] { // top first, as the records
+        std::vector<HWND> widgets;
+        for (const QObject* o : pm::findWindow(parent)->widget->children())
+            for (HWND h : {a, b, c})
+                if (pm::findWindow(h)->widget == o)
+                    widgets.insert(widgets.begin(), h);
+        return widgets;
+    };
+    ASSERT_EQ(order(), (std::vector<HWND>{c, b, a}));
+    const struct {
+        HWND window, behind;
+        ULONG flags;
+        std::vector<HWND> expected;
+    } table[] = {
+        {a, HWND_TOP, SWP_ZORDER, {a, c, b}},
+        {a, HWND_BOTTOM, SWP_ZORDER, {c, b, a}},
+        {a, c, SWP_ZORDER, {c, a, b}},
+        {b, HWND_TOP, SWP_MOVE, {c, a, b}},
+    };
+    for (const auto& row : table) {
+        EXPECT_TRUE(WinSetWindowPos(row.window, row.behind, 0, 0, 0, 0, row.flags));
+        EXPECT_EQ(order(), row.expected);
+        EXPECT_EQ(widgetOrder(), row.expected);
+    }
 }
 
 TEST_F(Windows, ChildPositionsCountFromTheLowerLeftOfTheParent) {

@@ -248,6 +248,59 @@ TEST_F(ReportCommandRun, DirectoryStopsTheCommand) {
     EXPECT_FALSE(fileExists(marker())) << "the command ran";
 }
 
+// The program's own work while the command runs: after the command has
+// started and before it is waited for, once, and not at all when the
+// command is not run. The command and the work each wait (at most five
+// seconds) for a mark of the other.
+namespace overlap {
+std::string started, go;
+int calls = 0;
+bool sawStart = false;
+bool waitFor(const std::string& path) {
+    for (int i = 0; i < 500 && !fileExists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fileExists(path);
+}
+void work() {
+    ++calls;
+    sawStart = waitFor(started);
+    writeFile(go, "");
+}
+} // namespace overlap
+
+TEST_F(ReportCommandRun, ProgramWorksWhileTheCommandRuns) {
+    overlap::started = userDir.file("started");
+    overlap::go = userDir.file("go");
+    overlap::calls = 0;
+    writeFile(userDir.file("syslevel"),
+              "#!/bin/sh\ntouch '" + overlap::started + "'\ni=0\nwhile [ ! -e '" + overlap::go +
+                  "' ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done\n"
+                  "[ -e '" +
+                  overlap::go + "' ] && echo overlapped || echo alone\n");
+    chmod(userDir.file("syslevel").c_str(), 0755);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (userDir.path() + ":" + savedPath).c_str(), 1);
+    whileReportCommandRuns = overlap::work;
+    std::string written;
+    {
+        ScopedCwd cwd(workDir.path());
+        runReportCommand();
+        written = readFile(workDir.file(kReportFileName));
+        readReport(componentTable, &componentCount);
+        EXPECT_EQ(overlap::calls, 1);
+        EXPECT_TRUE(overlap::sawStart) << "the work ran before the command started";
+        EXPECT_EQ(written, "overlapped\n") << "the work ran after the command ended";
+
+        ASSERT_EQ(mkdir(workDir.file(kReportFileName).c_str(), 0700), 0);
+        runReportCommand();
+        readReport(componentTable, &componentCount);
+        EXPECT_EQ(overlap::calls, 1) << "no command ran, yet the work did";
+        rmdir(workDir.file(kReportFileName).c_str());
+    }
+    whileReportCommandRuns = nullptr;
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
 // PATH is the child's alone: a thread of the program that looks at PATH
 // while the command runs never sees it change.
 TEST_F(ReportCommandRun, PathOfTheProgramStaysAsItIsWhileTheCommandRuns) {

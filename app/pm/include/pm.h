@@ -233,9 +233,7 @@ inline constexpr ULONG WS_GROUP = 0x00010000;
 inline constexpr ULONG WS_TABSTOP = 0x00020000;
 
 // Frame styles.
-inline constexpr ULONG FS_BORDER = 0x00000100;
 inline constexpr ULONG FS_DLGBORDER = 0x00000080;
-inline constexpr ULONG FS_SIZEBORDER = 0x00000040;
 
 // Frame creation flags.
 inline constexpr ULONG FCF_TITLEBAR = 0x00000001;
@@ -434,15 +432,6 @@ struct CREATESTRUCT {
     HWND hwndParent;
 };
 
-// Control data of a frame window: its creation flags and where its
-// resources (the icon) come from.
-struct FRAMECDATA {
-    USHORT cb;
-    ULONG flCreateFlags;
-    USHORT hmodResources;
-    USHORT idResources;
-};
-
 // ---------------------------------------------------------------------------
 // Presentation parameters and colour indices
 // ---------------------------------------------------------------------------
@@ -550,7 +539,6 @@ struct RESOURCE {
 // Adds resources to the executable's table (NULLHANDLE module). The program's
 // resources register themselves before main; tests add their own.
 void PmAddResources(const RESOURCE* table, ULONG count);
-const RESOURCE* PmFindResource(HMODULE module, ULONG type, ULONG id);
 
 // ---------------------------------------------------------------------------
 // Operations
@@ -618,7 +606,6 @@ inline constexpr ULONG QPF_NOINHERIT = 0x0001;
 // Dialogs.
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE resources, ULONG dlgId,
                 PVOID createParams);
-BOOL WinDismissDlg(HWND hwnd, ULONG result);
 BOOL WinSetDlgItemText(HWND dlg, ULONG id, PCSZ text);
 ULONG WinQueryDlgItemText(HWND dlg, ULONG id, LONG bufferSize, PSZ buffer);
 MRESULT WinSendDlgItemMsg(HWND dlg, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -639,6 +626,9 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG cb, PFONTMETRICS metrics);
 
 // Saves the window as it is drawn now (children included) as a PNG file.
 BOOL PmCaptureWindow(HWND hwnd, PCSZ pngPath);
+// Loads the fonts that the dialog templates name ahead of the first window
+// drawn with them: work for a program that waits on something else.
+void PmPrepareFonts();
 // Lets the toolkit paint and flush what is pending, without dispatching any
 // of the program's messages.
 void PmFlush();
