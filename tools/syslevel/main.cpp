@@ -218,6 +218,8 @@ static int writeChanges(const Options& options) {
             return 2;
         }
     }
+    if (auto note = familyMismatch(before.components, after); !note.empty())
+        tell(note);
     auto changes = changesBetween(before.components, after);
     std::string text;
     if (options.json) {
