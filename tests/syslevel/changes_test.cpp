@@ -57,6 +57,7 @@ TEST(Changes, OrderedByTheFamilysOwnRules) {
         {"1.0rc1-1", "1.0-1", "rpm", "rpm", "downgraded"},
         {"1.0rc1-1", "1.0-1", "pacman", "pacman", "upgraded"},
         {"1.0-1", "1.0^git1-1", "rpm", "rpm", "upgraded"},
+        {"1.0^git1-1", "1.0.1-1", "rpm", "rpm", "upgraded"},
         {"2.0-1", "1:0.9-1", "rpm", "rpm", "upgraded"},
         {"2.0-1", "1:0.9-1", "pacman", "pacman", "upgraded"},
         // A snapshot of a system without a package database takes the
