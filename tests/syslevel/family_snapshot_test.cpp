@@ -270,3 +270,24 @@ TEST(FamilySince, DifferentFamiliesAreChanged) {
     EXPECT_NE(same.out.find("{\"change\":\"upgraded\",\"package\":\"Linux\""), std::string::npos)
         << same.out;
 }
+
+// The family is that of the database found, also one of a backend that is
+// not read; without any database there is none, and Debian's rules order
+// the release, the kernel and the C library as before.
+TEST(FamilySnapshot, FamilyOfTheDatabaseFound) {
+    Scratch scratch;
+    auto root = scratch.dir / "root";
+    fs::create_directories(root / "usr/lib/sysimage/rpm");
+    fs::create_directories(root / "lib/modules/6.7.2-1-default");
+    std::ofstream(root / "usr/lib/os-release") << "NAME=\"openSUSE Tumbleweed\"\nVERSION_ID=1\n";
+    auto families = [&] {
+        auto run = runSyslevel({"--json", "--root", root.string()});
+        std::set<std::string> found;
+        for (auto& object : jsonLines(run.out))
+            found.insert(text(object["family"]));
+        return found;
+    };
+    EXPECT_EQ(families(), std::set<std::string>{"null"});
+    std::ofstream(root / "usr/lib/sysimage/rpm/Packages.db") << "ndb";
+    EXPECT_EQ(families(), std::set<std::string>{"rpm"});
+}
