@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times syslevel on an rpm root and a pacman root of COUNT packages each,
 # installed by rpm and pacman themselves, against the tools' own listings:
-# `rpm -qa --root` and `pacman -Q --root`. Needs root (the tools chroot)
+# `rpm -qa --root` and `pacman -Q --root`; and its --json and --since
+# there. Needs root (the tools chroot)
 # and Debian 12's rpm, rpmbuild, makepkg and pacman.
 # Then the peak memory on a hostile database of 43 MB.
 # Usage: families.sh BUILD_DIR [COUNT] [RUNS]
@@ -74,12 +75,12 @@ pacman --root "$pacroot" --dbpath "$pacroot/var/lib/pacman" --config "$work/pacm
     -U "$pkgdir"/*.pkg.tar >"$work/pacman.out" 2>&1 || { tail "$work/pacman.out" >&2; exit 1; }
 pacpackages=$(ls "$pacroot/var/lib/pacman/local" | grep -c -- -)
 
-mean_us() {
-    "$@" >/dev/null 2>&1
+mean_us() { # a run's status is not the bench's: --since says 1 for changes
+    "$@" >/dev/null 2>&1 || true
     start=$(date +%s%N)
     i=0
     while [ "$i" -lt "$runs" ]; do
-        "$@" >/dev/null 2>&1
+        "$@" >/dev/null 2>&1 || true
         i=$((i + 1))
     done
     end=$(date +%s%N)
@@ -93,6 +94,17 @@ echo "syslevel --root (rpm):    $(mean_us "$syslevel" --root "$rpmroot") us per 
 echo "rpm -qa --root:           $(mean_us rpm --root "$work/rpm-for-rpm" -qa) us per run"
 echo "syslevel --root (pacman): $(mean_us "$syslevel" --root "$pacroot") us per run"
 echo "pacman -Q --root:         $(mean_us pacman --root "$pacroot" --dbpath "$pacroot/var/lib/pacman" -Q) us per run"
+
+# The snapshot, and the changes since one whose levels are each older
+# (every level is ordered by the family's rules), beside the report above.
+for family in rpm pacman; do
+    [ "$family" = rpm ] && r="$rpmroot" || r="$pacroot"
+    "$syslevel" --json --root "$r" | sed -E 's/"version":"[1-9][0-9]*\./"version":"0./' >"$work/$family.json"
+done
+echo "syslevel --json (rpm):    $(mean_us "$syslevel" --json --root "$rpmroot") us per run"
+echo "syslevel --since (rpm):   $(mean_us "$syslevel" --since "$work/rpm.json" --root "$rpmroot") us per run"
+echo "syslevel --json (pacman): $(mean_us "$syslevel" --json --root "$pacroot") us per run"
+echo "syslevel --since (pacman): $(mean_us "$syslevel" --since "$work/pacman.json" --root "$pacroot") us per run"
 
 # Peak memory on a hostile rpm database of 43 MB: 21,200 blobs of junk
 # under names, and one glibc among them (target: under 65536 kB).

@@ -10,8 +10,10 @@ using namespace syslevel;
 
 namespace {
 
-Component package(std::string name, std::string architecture, std::string version) {
-    return {"package", std::move(name), std::move(architecture), "", std::move(version), "", ""};
+Component package(std::string name, std::string architecture, std::string version,
+                  std::string family = "deb") {
+    return {"package", std::move(name),  std::move(architecture), "", std::move(version), "",
+            "",        std::move(family)};
 }
 
 } // namespace
@@ -38,6 +40,82 @@ TEST(Changes, MatchedByArchitectureThenByNameAlone) {
 TEST(Changes, EqualByDebiansRulesIsNoChange) {
     EXPECT_TRUE(
         changesBetween({package("a", "amd64", "1.0")}, {package("a", "amd64", "1.0-0")}).empty());
+}
+
+// Each pair is ordered by the rules of the family both snapshots are of:
+// the same two levels are an upgrade on one system, a downgrade on another.
+TEST(Changes, OrderedByTheFamilysOwnRules) {
+    struct Case {
+        const char *from, *to, *beforeFamily, *afterFamily, *change;
+    };
+    const Case cases[] = {
+        {"1.0~rc1-1", "1.0-1", "rpm", "rpm", "upgraded"},
+        {"1.0~rc1-1", "1.0-1", "pacman", "pacman", "downgraded"},
+        {"1.0~rc1-1", "1.0-1", "deb", "deb", "upgraded"},
+        {"1.0-1", "1.0a-1", "rpm", "rpm", "upgraded"},
+        {"1.0-1", "1.0a-1", "pacman", "pacman", "downgraded"},
+        {"1.0rc1-1", "1.0-1", "rpm", "rpm", "downgraded"},
+        {"1.0rc1-1", "1.0-1", "pacman", "pacman", "upgraded"},
+        {"1.0-1", "1.0^git1-1", "rpm", "rpm", "upgraded"},
+        {"1.0^git1-1", "1.0.1-1", "rpm", "rpm", "upgraded"},
+        {"2.0-1", "1:0.9-1", "rpm", "rpm", "upgraded"},
+        {"2.0-1", "1:0.9-1", "pacman", "pacman", "upgraded"},
+        // A snapshot of a system without a package database takes the
+        // other one's family.
+        {"1.0-1", "1.0a-1", "", "pacman", "downgraded"},
+        {"1.0a-1", "1.0-1", "pacman", "", "upgraded"},
+        // Different families: no order is right for both.
+        {"1.0-1", "1.1-1", "deb", "rpm", "changed"},
+        {"1.0-1", "1.1-1", "rpm", "pacman", "changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.beforeFamily + " -> " + c.to + " " +
+                     c.afterFamily);
+        auto changes = changesBetween({package("p", "x86_64", c.from, c.beforeFamily)},
+                                      {package("p", "x86_64", c.to, c.afterFamily)});
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].change, c.change);
+    }
+    // Equal by the family's rules is no change: an epoch of 0 is none.
+    for (auto family : {"rpm", "pacman"})
+        EXPECT_TRUE(changesBetween({package("p", "x86_64", "0:1.0-1", family)},
+                                   {package("p", "x86_64", "1.0-1", family)})
+                        .empty())
+            << family;
+}
+
+TEST(Changes, DifferentFamiliesAreNamedOnce) {
+    std::vector<Component> deb{package("bash", "amd64", "5.2.15-2+b2", "deb")};
+    std::vector<Component> rpm{package("bash", "x86_64", "5.2.26-1.fc39", "rpm")};
+    std::vector<Component> none{package("Linux", "", "6.1.0-18-amd64", "")};
+    EXPECT_EQ(familyMismatch(deb, rpm),
+              "the snapshots are of deb and rpm systems, whose levels are not ordered alike: "
+              "each that differs is \"changed\"");
+    EXPECT_EQ(familyMismatch(rpm, rpm), "");
+    EXPECT_EQ(familyMismatch(none, rpm), "");
+    auto changes = changesBetween(deb, rpm);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].change, "changed");
+}
+
+// Snapshots written before families were named are Debian's; null is a
+// system without any of the package databases.
+TEST(Changes, FamilyOfASnapshot) {
+    auto snapshot = readSnapshot(
+        "{\"schema\":1,\"kind\":\"package\",\"package\":\"a\",\"version\":\"1\"}\n"
+        "{\"schema\":1,\"family\":null,\"kind\":\"kernel\",\"package\":\"Linux\"}\n"
+        "{\"schema\":1,\"family\":\"pacman\",\"kind\":\"package\",\"package\":\"b\"}\n");
+    ASSERT_EQ(snapshot.error, "");
+    ASSERT_EQ(snapshot.components.size(), 3u);
+    EXPECT_EQ(snapshot.components[0].family, "deb");
+    EXPECT_EQ(snapshot.components[1].family, "");
+    EXPECT_EQ(snapshot.components[2].family, "pacman");
+    for (auto [line, why] :
+         {std::pair{"{\"schema\":1,\"family\":\"apk\",\"kind\":\"package\",\"package\":\"a\"}",
+                    "line 1: family \"apk\" is none of deb, rpm, pacman"},
+          {"{\"schema\":1,\"family\":7,\"kind\":\"package\",\"package\":\"a\"}",
+           "line 1: \"family\" is not a text"}})
+        EXPECT_EQ(readSnapshot(line).error, why);
 }
 
 TEST(Tabs, SharedSourcesNameTheirPackagesAndRepeatsAreNumbered) {

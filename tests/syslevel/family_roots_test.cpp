@@ -257,7 +257,8 @@ TEST(PacmanRoot, DatabaseAndLog) {
         EXPECT_EQ(byName["linux"].version, "6.7.4.arch1-1");
         EXPECT_EQ(byName["base"].depends,
                   (std::vector<std::string>{"filesystem", "gcc-libs", "glibc", "bash", "coreutils",
-                                            "pacman", "systemd"}));
+                                            "pacman", "systemd", "tilde", "letter", "rc", "sinking",
+                                            "gone", "fresh", "epochy"}));
     }
     Root root((kRoots / "pacman").string());
     expectPriors({{"glibc", "x86_64", "2.39-1", "2.38-7"},

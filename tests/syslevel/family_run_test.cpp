@@ -99,10 +99,13 @@ TEST(FamilyRun, FedoraRootByRpm) {
     expectSoundPages(run);
     EXPECT_EQ(run.err, "");
     auto views = pagesOf(run);
-    EXPECT_EQ(ids(views), (std::vector<std::string>{
-                              "fedora", "linux", "fedora-\xaf", "glibc", "systemd", "xorg-x1\xaf",
-                              "qt6-qtb\xaf", "basesys\xaf", "bash", "coreuti\xaf", "dnf",
-                              "filesys\xaf", "rpm", "setup", "shadow-\xaf", "util-li\xaf"}));
+    EXPECT_EQ(ids(views),
+              (std::vector<std::string>{"fedora",  "linux",       "fedora-\xaf", "glibc",
+                                        "systemd", "xorg-x1\xaf", "qt6-qtb\xaf", "basesys\xaf",
+                                        "bash",    "caret",       "coreuti\xaf", "dnf",
+                                        "epochy",  "filesys\xaf", "fresh",       "letter",
+                                        "rc",      "rpm",         "setup",       "shadow-\xaf",
+                                        "sinking", "tilde",       "util-li\xaf"}));
     auto kernel = page(views, "linux");
     EXPECT_EQ(kernel.type, "KN");
     EXPECT_TRUE(cp437::toUtf8(kernel.name)

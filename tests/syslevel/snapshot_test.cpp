@@ -94,9 +94,10 @@ TEST_F(Machine, SnapshotHoldsTheFullFacts) {
     upgrade();
     auto objects = jsonLines(snapshot());
     ASSERT_EQ(objects.size(), 9u);
-    const std::vector<std::string> keys = {
-        "schema",   "kind",  "type",       "package",     "architecture", "source",       "version",
-        "upstream", "prior", "prior_date", "description", "file",         "component_id", "tab"};
+    const std::vector<std::string> keys = {"schema",   "family",       "kind",       "type",
+                                           "package",  "architecture", "source",     "version",
+                                           "upstream", "prior",        "prior_date", "description",
+                                           "file",     "component_id", "tab"};
     std::set<std::string> tabs, ids;
     for (auto& object : objects) {
         std::vector<std::string> found;
@@ -104,6 +105,7 @@ TEST_F(Machine, SnapshotHoldsTheFullFacts) {
             found.push_back(key);
         EXPECT_EQ(std::set(found.begin(), found.end()), std::set(keys.begin(), keys.end()));
         EXPECT_EQ(object["schema"], 1);
+        EXPECT_EQ(object["family"], "deb");
         tabs.insert(text(object["tab"]));
         ids.insert(text(object["component_id"]));
     }

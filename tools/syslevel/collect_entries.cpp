@@ -43,6 +43,21 @@ static void releasePrior(Entry& release, const std::vector<Entry>& packages) {
     }
 }
 
+// Whose rules order the levels: Debian's where dpkg keeps the packages,
+// else the family of the database found (one syslevel does not read, such
+// as rpm's ndb); none without any.
+static std::string packageSystem(const Root& root, bool readDpkg) {
+    if (readDpkg || root.exists("/var/lib/dpkg/status"))
+        return "deb";
+    auto family = otherFamily(root);
+    return family ? familyName(*family) : "";
+}
+
+static void ofFamily(std::vector<Entry>& entries, const std::string& family) {
+    for (auto& entry : entries)
+        entry.family = family;
+}
+
 Session currentSession() {
     auto variable = [](const char* name) {
         const char* value = std::getenv(name);
@@ -63,9 +78,10 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
     if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages)) {
-        entries.insert(entries.end(), family->begin(), family->end());
+        entries.insert(entries.end(), family->entries.begin(), family->entries.end());
         distinctIds(entries);
         distinctTabs(entries);
+        ofFamily(entries, familyName(family->family));
         return entries;
     }
     if (auto kernel = kernelEntry(root, messages))
@@ -83,6 +99,7 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     }
     distinctIds(entries);
     distinctTabs(entries);
+    ofFamily(entries, packageSystem(root, packages.has_value()));
     return entries;
 }
 

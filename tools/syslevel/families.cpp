@@ -1,8 +1,8 @@
 #include "families.h"
+#include "family_version_order.h"
 #include "pacman.h"
 #include "rpmdb.h"
 #include "sources.h"
-#include "family_version_order.h"
 
 #include <map>
 #include <sys/utsname.h>
@@ -39,14 +39,19 @@ void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
             c.entry.tag = nameAndVersionTag(c.package, c.upstream);
 }
 
-std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t max,
-                                                std::vector<std::string>& messages) {
+const char* familyName(Family family) {
+    return family == Family::Rpm ? "rpm" : "pacman";
+}
+
+std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
+                                           std::vector<std::string>& messages) {
     if (max == 0 || root.exists("/var/lib/dpkg/status"))
         return std::nullopt;
     auto family = familyComponents(root, max, messages);
     if (!family)
         return std::nullopt;
-    std::vector<Entry> entries;
+    FamilyEntries found{family->family, {}};
+    auto& entries = found.entries;
     bool haveKernel = !family->components.empty() && family->components[0].entry.type == "KN";
     if (!haveKernel)
         if (auto kernel = kernelEntry(root, messages))
@@ -54,7 +59,7 @@ std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t ma
     for (auto& component : family->components)
         if (entries.size() < max)
             entries.push_back(std::move(component.entry));
-    return entries;
+    return found;
 }
 
 static bool isDigit(char c) {
@@ -112,6 +117,11 @@ std::string runningKernelRelease(const Root& root) {
 Entry familyPackageEntry(const FamilyComponent& component, std::string_view file, const char* type,
                          const char* kind) {
     Entry entry;
+    entry.package = component.package;
+    entry.architecture = component.arch;
+    entry.source = component.source;
+    entry.upstream = component.upstream;
+    entry.priorDate = component.prior.empty() ? std::string() : component.priorDate;
     entry.file = file;
     entry.name = component.package;
     entry.description = component.description;
@@ -128,7 +138,16 @@ Entry familyPackageEntry(const FamilyComponent& component, std::string_view file
 
 Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
                         std::string_view description) {
+    // Named "Linux" as on every system, so that a snapshot's kernel is the
+    // same component whatever package brought it; the package is the
+    // description, its source package the source.
     Entry entry;
+    entry.category = Category::Kernel;
+    entry.package = "Linux";
+    entry.architecture = component.arch;
+    entry.source = component.source;
+    entry.upstream = component.upstream;
+    entry.priorDate = component.prior.empty() ? std::string() : component.priorDate;
     entry.file = file;
     entry.name = "Linux";
     entry.description = description;

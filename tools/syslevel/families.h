@@ -13,6 +13,9 @@ namespace syslevel {
 
 enum class Family { Rpm, Pacman };
 
+// The family's name in a snapshot: "rpm" or "pacman".
+const char* familyName(Family family);
+
 // One component with the full facts behind its report block.
 struct FamilyComponent {
     Entry entry;
@@ -64,8 +67,12 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
 // The report's blocks after the release on an rpm or pacman system without
 // a dpkg database: the kernel, then the family's components; nothing
 // where the family's database is missing or cannot be read.
-std::optional<std::vector<Entry>> familyEntries(const Root& root, std::size_t max,
-                                                std::vector<std::string>& messages);
+struct FamilyEntries {
+    Family family;
+    std::vector<Entry> entries;
+};
+std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
+                                           std::vector<std::string>& messages);
 
 // What a component of the kind is called on the name line.
 inline constexpr const char* kBaseSetKind = "base-set-package";

@@ -1,6 +1,7 @@
 // syslevel: writes a report of the system's installed components, one block
 // of seven lines per component, for the Quindle report reader; or their
 // full facts as a snapshot; or what changed since a snapshot.
+#include "family_version_order.h"
 #include "snapshot.h"
 #include "sources.h"
 #include "terminal_text.h"
@@ -204,6 +205,16 @@ static std::size_t outputWidth() {
     return width > 0 && width < 10000 ? width : 0;
 }
 
+// Where rpm's levels could not be ordered for want of librpmio, why.
+static void tellWhyRpmIsUnordered(const std::vector<Change>& changes) {
+    for (auto& change : changes)
+        if (change.change == "changed" && change.after && change.after->family == "rpm") {
+            if (auto why = rpmVersionOrderError(); !why.empty())
+                tell(why + ": rpm's levels are not ordered, each that differs is \"changed\"");
+            return;
+        }
+}
+
 static int writeChanges(const Options& options) {
     auto before = loadSnapshot(*options.since);
     if (!before.error.empty()) {
@@ -226,7 +237,10 @@ static int writeChanges(const Options& options) {
             return 2;
         }
     }
+    if (auto note = familyMismatch(before.components, after); !note.empty())
+        tell(note);
     auto changes = changesBetween(before.components, after);
+    tellWhyRpmIsUnordered(changes);
     std::string text;
     if (options.json) {
         for (auto& change : changes)

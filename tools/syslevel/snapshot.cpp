@@ -1,4 +1,5 @@
 #include "snapshot.h"
+#include "family_version_order.h"
 #include "text.h"
 
 #include <nlohmann/json.hpp>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace syslevel {
 
@@ -53,6 +55,7 @@ std::string snapshotLine(const Entry& entry) {
     auto add = [&](const char* key, std::string_view text) {
         line += ",\"" + std::string(key) + "\":" + jsonOrNull(text);
     };
+    add("family", entry.family);
     add("kind", kindName(entry.category));
     add("type", std::string_view(entry.type).substr(0, 2));
     add("package", entry.package);
@@ -76,7 +79,8 @@ Component componentOf(const Entry& entry) {
             entry.source,
             entry.current,
             entry.prior,
-            entry.priorDate};
+            entry.priorDate,
+            entry.family};
 }
 
 // A text field of an object: its text, empty for null or when absent.
@@ -116,6 +120,13 @@ static std::string componentFrom(const nlohmann::json& object, Component& compon
         return "kind \"" + messageText(component.kind) + "\" is none of release, kernel, package";
     if (component.package.empty())
         return "no \"package\"";
+    if (!object.contains("family"))
+        component.family = "deb";
+    else if (!textField(object, "family", component.family, error))
+        return error;
+    else if (!component.family.empty() && component.family != "deb" && component.family != "rpm" &&
+             component.family != "pacman")
+        return "family \"" + messageText(component.family) + "\" is none of deb, rpm, pacman";
     return {};
 }
 
@@ -152,13 +163,26 @@ Snapshot readSnapshot(std::string_view text) {
     return snapshot;
 }
 
+// Two levels by the rules of the family both components are of; nothing
+// when they are of different families or a level is none of the family's.
+static std::optional<int> compareLevels(const Component& before, const Component& after) {
+    const auto& family = before.family.empty() ? after.family : before.family;
+    if (!after.family.empty() && after.family != family)
+        return std::nullopt;
+    if (family == "rpm")
+        return compareRpmVersions(before.version, after.version);
+    if (family == "pacman")
+        return comparePacmanVersions(before.version, after.version);
+    return compareDebianVersions(before.version, after.version);
+}
+
 // How a component's level went from before to after; empty when it stayed.
 static std::string changeOf(const Component& before, const Component& after) {
     if (before.version == after.version)
         return {};
     if (before.version.empty() || after.version.empty())
         return "changed";
-    auto order = compareDebianVersions(before.version, after.version);
+    auto order = compareLevels(before, after);
     if (!order)
         return "changed";
     return *order < 0 ? "upgraded" : *order > 0 ? "downgraded" : "";
@@ -212,6 +236,23 @@ std::vector<Change> changesBetween(const std::vector<Component>& before,
         if (!used[i])
             changes.push_back({"removed", before[i], std::nullopt});
     return changes;
+}
+
+static std::set<std::string> familiesOf(const std::vector<Component>& components) {
+    std::set<std::string> families;
+    for (auto& component : components)
+        if (!component.family.empty())
+            families.insert(component.family);
+    return families;
+}
+
+std::string familyMismatch(const std::vector<Component>& before,
+                           const std::vector<Component>& after) {
+    auto old = familiesOf(before), now = familiesOf(after);
+    if (old.size() != 1 || now.size() != 1 || old == now)
+        return {};
+    return "the snapshots are of " + *old.begin() + " and " + *now.begin() +
+           " systems, whose levels are not ordered alike: each that differs is \"changed\"";
 }
 
 static const Component& either(const Change& change) {

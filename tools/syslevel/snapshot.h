@@ -26,6 +26,10 @@ struct Component {
     std::string version;
     std::string prior;
     std::string priorDate;
+    // "deb", "rpm" or "pacman": whose rules order the levels; empty where
+    // the system had none of their databases. A snapshot without the key
+    // is Debian's, as syslevel wrote them before it ordered other families.
+    std::string family;
 };
 Component componentOf(const Entry& entry);
 
@@ -37,8 +41,10 @@ struct Snapshot {
 inline constexpr std::size_t kMaxSnapshotComponents = 100000;
 Snapshot readSnapshot(std::string_view text);
 
-// A component whose level differs between two snapshots. "changed" where
-// a level is no version Debian's rules can order.
+// A component whose level differs between two snapshots, ordered by the
+// rules of the family both are of (of the one that has a family, Debian's
+// where neither has). "changed" where a level is no version those rules
+// can order, or the two are of different families.
 struct Change {
     std::string change; // "upgraded", "downgraded", "new", "removed", "changed"
     std::optional<Component> before, after;
@@ -47,6 +53,11 @@ struct Change {
 // removed ones in the order of before.
 std::vector<Change> changesBetween(const std::vector<Component>& before,
                                    const std::vector<Component>& after);
+
+// A note that the two snapshots are of different families, so that their
+// levels are not ordered; empty when they are not.
+std::string familyMismatch(const std::vector<Component>& before,
+                           const std::vector<Component>& after);
 
 // One line of syslevel --since --json, without its line end.
 std::string changeLine(const Change& change);

@@ -147,6 +147,7 @@ struct Entry {
     std::string current;      // full installed level
     std::string prior;        // full level before the last upgrade; empty when none
     bool focusOnAbi = false;  // a kernel release: without a prior, show its ABI number
+    std::string family;       // "deb", "rpm", "pacman": whose rules order the levels; or none
 };
 
 // How many characters each page field shows behind its leading blank, and

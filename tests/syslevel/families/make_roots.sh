@@ -2,15 +2,17 @@
 # Makes the roots of other package families with their own tools, as
 # Debian 12 carries them: rpmbuild and rpm, createrepo_c and dnf, zypper,
 # makepkg (as an unprivileged user) and pacman. Usage: make_roots.sh DIR
-# Makes DIR/rpm, DIR/dnf, DIR/zypper and DIR/pacman; work files stay in
-# DIR/work. Needs root (the tools chroot into the roots they install to).
+# Makes DIR/rpm, DIR/dnf, DIR/zypper and DIR/pacman, and DIR/rpm-before and
+# DIR/pacman-before, the rpm and pacman roots as they were before their
+# upgrades; work files stay in DIR/work. Needs root (the tools chroot into the roots they install to).
 set -eu
 out=${1:?usage: make_roots.sh DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work="$out/work"
 # What an earlier run left, made afresh.
-rm -rf "$out/rpm" "$out/dnf" "$out/zypper" "$out/pacman" "$work"
+rm -rf "$out/rpm" "$out/dnf" "$out/zypper" "$out/pacman" "$out/rpm-before" \
+    "$out/pacman-before" "$work"
 mkdir -p "$work/home"
 # Debian's rpm keeps its database in $HOME; these roots keep it where
 # Fedora and openSUSE do.
@@ -81,6 +83,18 @@ make_rpms() {
     mkrpm opensuse-release 20240201 1.1 noarch "" "system-release = 20240201" "openSUSE" \
         "/usr/lib/os-release=$(printf 'NAME="openSUSE Tumbleweed"\nID="opensuse-tumbleweed"\nVERSION_ID="20240201"\nPRETTY_NAME="openSUSE Tumbleweed"')"
     mkrpm zypper 1.14.68 1.1 x86_64 "" "" "Command line software manager"
+    # Levels the families order differently, before and after an upgrade:
+    # for rpm a tilde is below the end, a letter above it, a caret above it
+    # but below the next version (dpkg has it above); an epoch is above any
+    # version. dnf protects them, so they are reported.
+    for p in "tilde 1.0~rc1 1.0" "letter 1.0 1.0a" "rc 1.0rc1 1.0" "caret 1.0^git1 1.0.1" \
+        "sinking 3.0 2.5" "gone 1.0" "fresh 0.1" "epochy 2.0"; do
+        set -- $p
+        for version in $2 ${3:-}; do mkrpm "$1" "$version" 1 noarch "" "" "$1 package"; done
+    done
+    mkrpm epochy 0.9 1 noarch 1 "" "epochy package"
+    mkrpm order-names 1.0 1 noarch "" "" "Names the packages of the order cases" \
+        "/etc/dnf/protected.d/order.conf=$(printf 'tilde\nletter\nrc\ncaret\nsinking\ngone\nfresh\nepochy')"
 }
 
 # A Fedora root by rpm itself: an install, an upgrade, a second kernel.
@@ -94,13 +108,20 @@ make_rpm_root() {
         "qt6-qtbase-gui 6.6.1-2.fc39" "filesystem 1.0-1.fc39" "setup 1.0-1.fc39" \
         "basesystem 1.0-1.fc39" "bash 1.0-1.fc39" "coreutils 1.0-1.fc39" "rpm 1.0-1.fc39" \
         "shadow-utils 1.0-1.fc39" "util-linux 1.0-1.fc39" "dnf 1.0-1.fc39" \
-        "dnf-data 4.18.2-1.fc39"; do
+        "dnf-data 4.18.2-1.fc39" "tilde 1.0~rc1-1" "letter 1.0-1" "rc 1.0rc1-1" "caret 1.0^git1-1" \
+        "sinking 3.0-1" "gone 1.0-1" "epochy 2.0-1" "order-names 1.0-1"; do
         set -- $p
         first="$first $(rpmfile "$1" "$2")"
     done
     quiet rpm --root "$root" -i --nodeps $first
+    cp -a "$root" "$out/rpm-before"
     quiet rpm --root "$root" -U --nodeps "$(rpmfile glibc 2.38-16.fc39)" \
         "$(rpmfile systemd 254.10-1.fc39)" "$(rpmfile bash 5.2.26-1.fc39)"
+    # rpm's downgrades among them too.
+    quiet rpm --root "$root" -U --nodeps --oldpackage "$(rpmfile tilde 1.0-1)" \
+        "$(rpmfile letter 1.0a-1)" "$(rpmfile rc 1.0-1)" "$(rpmfile caret 1.0.1-1)" \
+        "$(rpmfile sinking 2.5-1)" "$(rpmfile epochy 0.9-1)" "$(rpmfile fresh 0.1-1)"
+    quiet rpm --root "$root" -e --nodeps gone
     quiet rpm --root "$root" -i --nodeps "$(rpmfile kernel-core 6.6.13-200.fc39)"
     mkdir -p "$root/boot"
     : >"$root/boot/vmlinuz-6.6.9-200.fc39.x86_64"
@@ -163,7 +184,8 @@ mkpkg() {
     mkdir -p "$dir"
     {
         echo "pkgname=$name"
-        echo "pkgver=$ver"
+        case $ver in *:*) echo "epoch=${ver%%:*}" ;; esac
+        echo "pkgver=${ver#*:}"
         echo "pkgrel=$rel"
         echo "pkgdesc='$desc'"
         echo "arch=(x86_64)"
@@ -186,7 +208,7 @@ mkpkg() {
 pkgfile() { find "$work/pkg/$1-$2" -name "$1-$2-*.pkg.tar.zst" | head -n 1; }
 
 make_pacman_root() {
-    root="$out/pacman"
+    root="$out/pacman" order="tilde letter rc sinking gone fresh epochy"
     mkdir -p "$root/var/lib/pacman" "$root/var/log" "$work/pkg"
     chmod 755 "$work" "$work/pkg"
     printf '%s\n' '[options]' 'SigLevel = Never' 'LocalFileSigLevel = Never' >"$work/pacman.conf"
@@ -198,7 +220,15 @@ make_pacman_root() {
     mkpkg pacman 6.0.2 9 "bash glibc>=2.38" "A library-based package manager"
     mkpkg systemd 255.3 2 "" "system and service manager"
     mkpkg qt6-base 6.6.1 2 "" "A cross-platform application and UI framework"
-    mkpkg base 3 2 "filesystem gcc-libs glibc bash coreutils pacman systemd" "Minimal package set"
+    mkpkg base 3 2 "filesystem gcc-libs glibc bash coreutils pacman systemd $order" \
+        "Minimal package set"
+    # The order cases: for pacman a tilde is a separator like a dot, a
+    # letter or "rc" after the end is below it.
+    for p in "tilde 1.0~rc1 1.0" "letter 1.0 1.0a" "rc 1.0rc1 1.0" "sinking 3.0 2.5" \
+        "gone 1.0" "fresh 0.1" "epochy 2.0 1:0.9"; do
+        set -- $p
+        for version in $2 ${3:-}; do mkpkg "$1" "$version" 1 "" "$1 package"; done
+    done
     mkpkg linux 6.7.3.arch1 1 "" "The Linux kernel and modules" \
         "/usr/lib/modules/6.7.3-arch1-1/pkgbase=linux" "/usr/lib/modules/6.7.3-arch1-1/vmlinuz=k"
     mkpkg linux 6.7.4.arch1 1 "" "The Linux kernel and modules" \
@@ -207,8 +237,14 @@ make_pacman_root() {
         --nodeps --nodeps --logfile "$root/var/log/pacman.log" --dbpath "$root/var/lib/pacman" "$@"; }
     p -U "$(pkgfile filesystem 2024.01.19-1)" "$(pkgfile glibc 2.38-7)" "$(pkgfile bash 5.2.026-2)" \
         "$(pkgfile pacman 6.0.2-9)" "$(pkgfile systemd 255.3-2)" "$(pkgfile qt6-base 6.6.1-2)" \
-        "$(pkgfile base 3-2)" "$(pkgfile linux 6.7.3.arch1-1)"
-    p -U "$(pkgfile glibc 2.39-1)" "$(pkgfile linux 6.7.4.arch1-1)"
+        "$(pkgfile base 3-2)" "$(pkgfile linux 6.7.3.arch1-1)" "$(pkgfile tilde 1.0~rc1-1)" \
+        "$(pkgfile letter 1.0-1)" "$(pkgfile rc 1.0rc1-1)" "$(pkgfile sinking 3.0-1)" \
+        "$(pkgfile gone 1.0-1)" "$(pkgfile epochy 2.0-1)"
+    cp -a "$root" "$out/pacman-before"
+    p -U "$(pkgfile glibc 2.39-1)" "$(pkgfile linux 6.7.4.arch1-1)" "$(pkgfile tilde 1.0-1)" \
+        "$(pkgfile letter 1.0a-1)" "$(pkgfile rc 1.0-1)" "$(pkgfile sinking 2.5-1)" \
+        "$(pkgfile epochy 1:0.9-1)" "$(pkgfile fresh 0.1-1)"
+    p -R gone
     p -U "$(pkgfile bash 5.2.026-2)"
     # mkinitcpio's copy of the kernel, named after the package.
     mkdir -p "$root/boot"
