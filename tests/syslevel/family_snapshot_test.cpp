@@ -3,6 +3,7 @@
 // component, and what changed from the roots as they were before their
 // upgrades, ordered by each family's own rules.
 #include "code_page_437.h"
+#include "json_lines.h"
 #include "page_view.h"
 #include "syslevel_run.h"
 
@@ -18,21 +19,6 @@ using nlohmann::json;
 namespace {
 
 const fs::path kRoots = FAMILY_ROOTS;
-
-std::vector<json> jsonLines(const std::string& text) {
-    std::vector<json> objects;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        auto end = text.find('\n', at);
-        objects.push_back(json::parse(text.substr(at, end - at)));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return objects;
-}
-
-std::string text(const json& value) {
-    return value.is_null() ? "null" : value.get<std::string>();
-}
 
 std::vector<json> snapshotOf(const std::string& root) {
     auto run = runSyslevel({"--json", "--root", (kRoots / root).string()});

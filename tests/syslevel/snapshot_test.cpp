@@ -1,6 +1,7 @@
 // Snapshots (syslevel --json) and changes since one (syslevel --since) on
 // roots whose dpkg database and log the real dpkg made.
 #include "dpkg_root.h"
+#include "json_lines.h"
 #include "syslevel_run.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::vector<json> jsonLines(const std::string& text) {
-    std::vector<json> objects;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        auto end = text.find('\n', at);
-        objects.push_back(json::parse(text.substr(at, end - at)));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return objects;
-}
-
-std::string text(const json& value) {
-    return value.is_null() ? "null" : value.get<std::string>();
-}
 
 void save(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
