@@ -11,8 +11,9 @@ namespace {
 constexpr const char* kHelp =
     "Usage: quindle\n"
     "Shows the installed system components and their service levels as a\n"
-    "notebook. It runs syslevel>syslevel.dat in the current directory, reads\n"
-    "the report and deletes it; quindle-report shows the same in a terminal.\n"
+    "notebook. It runs syslevel into syslevel.dat, a file of its own in the\n"
+    "current directory, reads the report and deletes it; quindle-report shows\n"
+    "the same in a terminal.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
