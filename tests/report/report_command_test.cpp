@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -536,6 +537,50 @@ TEST_F(ReportCommandRun, SignalDispositionsComeBackAfterTheReport) {
     });
     EXPECT_EQ(run.status, 0) << "1: SIGHUP caught during the turn, 2: SIGHUP after, "
                                 "4: SIGTERM after, 8: SIGINT after";
+}
+
+} // namespace
+
+namespace {
+
+// Many instances of one user in one directory take the directory's turn
+// one after the other: no two commands run at once, each instance reads a
+// report, at least one says that it waits, and none gives up.
+TEST_F(ReportCommandRun, ManyInstancesInOneDirectoryTakeTurns) {
+    const std::string log = userDir.file("log");
+    writeSyslevel("echo \"start $$\" >>'" + log + "'; /bin/sleep 0.2; echo \"end $$\" >>'" + log +
+                  "'; echo report\n");
+    constexpr int kInstances = 6;
+    std::string script;
+    for (int n = 0; n < kInstances; ++n)
+        script += "PATH=/nonexistent '" + installed + "' read 2>'" + userDir.file("err") +
+                  std::to_string(n) + "' >/dev/null & ";
+    Captured all = runProgram({"/bin/sh", "-c", script + "wait"}, workDir.path());
+    ASSERT_EQ(all.status, 0);
+
+    std::istringstream lines(readFile(log));
+    std::string word, running;
+    int commands = 0;
+    for (std::string pid; lines >> word >> pid;) {
+        if (word == "start") {
+            EXPECT_EQ(running, "") << "two commands ran at once: " << running << " and " << pid;
+            running = pid;
+            ++commands;
+        } else {
+            EXPECT_EQ(running, pid);
+            running.clear();
+        }
+    }
+    EXPECT_EQ(commands, kInstances);
+    int waited = 0;
+    for (int n = 0; n < kInstances; ++n) {
+        std::string err = readFile(userDir.file("err") + std::to_string(n));
+        waited += err.find("waiting for it to be read") != std::string::npos;
+        EXPECT_EQ(err.find("did not end"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Could not"), std::string::npos) << err;
+    }
+    EXPECT_GE(waited, 1);
+    EXPECT_EQ(otherEntries(workDir.path(), {"captured.txt"}), std::vector<std::string>{});
 }
 
 } // namespace
