@@ -16,27 +16,35 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
+
+constexpr int kMaxSignals = 64;
+constexpr std::size_t kNameSize = 64;
+
+// A fixed list, with nothing to destroy at exit: a turn that ends in a
+// static object's destructor still finds it.
+struct SignalList {
+    int count = 0;
+    int at[kMaxSignals] = {};
+    int size() const { return count; }
+};
 
 // Every signal whose default action ends the program and that a handler
 // can catch; those that dump core on a fault (SIGSEGV and the like) are
 // the program's own errors and stay as they are.
-const std::vector<int>& endingSignals() {
-    static const std::vector<int> signals = [] {
-        std::vector<int> list{SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGALRM,
-                              SIGUSR1,   SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ,
-                              SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
-        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-            list.push_back(sig);
+const SignalList& endingSignals() {
+    static const SignalList signals = [] {
+        SignalList list;
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                        SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT})
+            list.at[list.count++] = sig;
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX && list.count < kMaxSignals; ++sig)
+            list.at[list.count++] = sig;
         return list;
     }();
     return signals;
 }
-
-constexpr int kMaxSignals = 64;
-constexpr std::size_t kNameSize = 64;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
@@ -78,8 +86,9 @@ void copyName(char* dest, const char* name) {
 sigset_t endingSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : endingSignals())
-        sigaddset(&set, sig);
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i)
+        sigaddset(&set, signals.at[i]);
     return set;
 }
 
@@ -147,21 +156,21 @@ void catchEndingSignals() {
     action.sa_handler = onEndingSignal;
     action.sa_flags = SA_RESTART;
     action.sa_mask = endingSet();
-    const std::vector<int>& signals = endingSignals();
-    for (std::size_t i = 0; i < signals.size() && i < kMaxSignals; ++i) {
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i) {
         caught[i] = false;
-        if (sigaction(signals[i], nullptr, &previousActions[i]) != 0 ||
+        if (sigaction(signals.at[i], nullptr, &previousActions[i]) != 0 ||
             previousActions[i].sa_handler == SIG_IGN)
             continue;
-        caught[i] = sigaction(signals[i], &action, nullptr) == 0;
+        caught[i] = sigaction(signals.at[i], &action, nullptr) == 0;
     }
 }
 
 void releaseEndingSignals() {
-    const std::vector<int>& signals = endingSignals();
-    for (std::size_t i = 0; i < signals.size() && i < kMaxSignals; ++i) {
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i) {
         if (caught[i])
-            sigaction(signals[i], &previousActions[i], nullptr);
+            sigaction(signals.at[i], &previousActions[i], nullptr);
         caught[i] = false;
     }
 }
@@ -236,8 +245,8 @@ void commandEnded() {
 }
 
 void takeSignalOfCommand(int sig) {
-    const std::vector<int>& signals = endingSignals();
-    for (std::size_t i = 0; i < signals.size() && i < kMaxSignals; ++i)
-        if (signals[i] == sig && caught[i])
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i)
+        if (signals.at[i] == sig && caught[i])
             endProgram(sig);
 }
