@@ -102,6 +102,28 @@ TEST_F(ReportCommand, EmptyPathSearchesOnlyBeside) {
     EXPECT_EQ(probe.out, "\n");
 }
 
+// Empty and relative elements of PATH name the current directory or one
+// below it: they are left out, so that a syslevel planted there never
+// runs, and the absolute directories keep their order.
+TEST_F(ReportCommand, EmptyAndRelativePathElementsAreNotSearched) {
+    writeFakeSyslevel(workDir.path(), "planted");
+    ASSERT_EQ(mkdir(workDir.file("bin").c_str(), 0755), 0);
+    writeFakeSyslevel(workDir.file("bin"), "planted");
+    const struct {
+        std::string path, searched;
+    } cases[] = {
+        {":", installDir.path()},
+        {"::.:bin", installDir.path()},
+        {".:/usr/bin::bin:/bin:", "/usr/bin:/bin:" + installDir.path()},
+        {"/usr/bin:./bin:../cwd:~/bin", "/usr/bin:" + installDir.path()},
+    };
+    for (const auto& c : cases) {
+        Captured probe = run({"PATH=" + c.path});
+        EXPECT_EQ(report(), "beside " + c.searched + "\n") << "PATH=" << c.path;
+        EXPECT_EQ(probe.out, c.path + "\n") << "PATH was not restored";
+    }
+}
+
 TEST_F(ReportCommand, UsersSyslevelWins) {
     writeFakeSyslevel(userDir.path(), "user");
     const std::string path = userDir.path() + ":/usr/bin:/bin";
