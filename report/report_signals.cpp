@@ -69,6 +69,7 @@ std::atomic<int> commandGroup{0};  // the command's process group, once started
 std::atomic<int> starting{0};      // 1 while the command is being started
 std::atomic<int> pendingSignal{0}; // a signal that came while starting
 
+std::atomic<pid_t> turnThread{0}; // the thread that runs the turn
 struct sigaction previousActions[kMaxSignals];
 bool caught[kMaxSignals];
 
@@ -141,8 +142,18 @@ void putBackAside() {
     _exit(128 + sig); // the default action ends the program before this
 }
 
+// The clean-up runs on the turn's thread alone: a signal that another
+// thread took (the windowing layer's own) is handed on to it, where the
+// holds around each creation keep it until the entry made is armed. Done
+// anywhere else, the turn's thread would go on making entries while the
+// clean-up runs.
 void onEndingSignal(int sig) {
     int savedErrno = errno;
+    if (gettid() != turnThread.load()) {
+        tgkill(getpid(), turnThread.load(), sig);
+        errno = savedErrno;
+        return;
+    }
     pendingSignal.store(sig);
     if (starting.load() == 0)
         endProgram(sig);
@@ -152,6 +163,7 @@ void onEndingSignal(int sig) {
 } // namespace
 
 void catchEndingSignals() {
+    turnThread.store(gettid());
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     action.sa_flags = SA_RESTART;

@@ -9,12 +9,14 @@
 #include <sys/types.h>
 
 // Catches the signals (one the program ignores stays ignored) and gives
-// them back their dispositions.
+// them back their dispositions. The clean-up runs on the thread that
+// catches them, which is the turn's; another thread hands a signal on.
 void catchEndingSignals();
 void releaseEndingSignals();
 
-// Holds the ending signals off while it lives, so that an entry is made
-// and handed to the clean-up below as one step a signal cannot split.
+// Holds the ending signals off the turn's thread while it lives, so that
+// an entry is made and handed to the clean-up below as one step a signal
+// cannot split.
 class EndingSignalsHeld {
   public:
     EndingSignalsHeld();
