@@ -81,7 +81,9 @@ def shell_answers(name):
     if shell_ended():
         fail(name + ": the shell has ended")
         return False
-    if os.tcgetpgrp(fd) != shell:
+    # The shell takes the terminal back once it has reaped its foreground
+    # job; a program that took it after the shell would keep it for good.
+    if not wait_for(lambda: os.tcgetpgrp(fd) == shell, 10):
         fail(name + ": the terminal's foreground is %d, not the shell's" % os.tcgetpgrp(fd))
     os.write(fd, b"echo answer-$((6 * 7))\n")
     if not read_until(b"answer-42", 10):
