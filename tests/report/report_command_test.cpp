@@ -510,6 +510,53 @@ TEST_P(ReportCommandHung, SignalEndsCommandAndProgram) {
     EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
 }
 
+// A signal that another thread of the program takes (a windowing layer
+// has threads of its own) is handed on to the turn's thread: the command
+// ends with all it started, the report file and the turn's file go, and
+// the program ends by that signal.
+TEST_F(ReportCommandRun, SignalTakenByAnotherThreadEndsCommandAndProgram) {
+    const std::string pids = userDir.file("pids"), tid = userDir.file("tid");
+    const std::string tmp = userDir.file("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    writeSyslevel("/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait\n");
+    std::string pidsArg = "PIDS=" + pids, tidArg = "TID_FILE=" + tid, tmpArg = "TMPDIR=" + tmp;
+    std::fflush(nullptr);
+    pid_t probe = fork();
+    if (probe == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(workDir.path().c_str()) != 0)
+            _exit(127);
+        char* argv[] = {const_cast<char*>(installed.c_str()), const_cast<char*>("thread"), nullptr};
+        char* envp[] = {const_cast<char*>("PATH=/nonexistent"), pidsArg.data(), tidArg.data(),
+                        tmpArg.data(), nullptr};
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    for (int i = 0; i < 500 && (pidsIn(pids).size() < 2 || pidsIn(tid).empty()); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::vector<pid_t> hung = pidsIn(pids);
+    ASSERT_EQ(hung.size(), 2u) << "the command did not start";
+    ASSERT_EQ(pidsIn(tid).size(), 1u) << "the probe's thread did not start";
+    ASSERT_TRUE(fileExists(workDir.file(kReportFileName)));
+
+    ASSERT_EQ(tgkill(probe, pidsIn(tid)[0], SIGTERM), 0);
+    int status = waitOrKill(probe);
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    bool left = false;
+    for (pid_t pid : hung) {
+        for (int i = 0; i < 100 && running(pid); ++i)
+            std::this_thread::sleep_for(10ms);
+        left = left || running(pid);
+        kill(pid, SIGKILL);
+    }
+    EXPECT_FALSE(left) << "a process of the command was left running";
+    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
+    EXPECT_EQ(otherEntries(tmp, {}), std::vector<std::string>{}) << "the turn's file was left";
+}
+
 // The hung command: the shell that runs syslevel, syslevel itself, and a
 // process it started; each writes its pid.
 INSTANTIATE_TEST_SUITE_P(
