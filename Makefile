@@ -64,10 +64,12 @@ run: deps
 	if [ "$$steps" = 0 ]; then echo "make run: up to date"; else echo "make run: built in $$steps steps"; fi
 	@scripts/run.sh build/default
 
+# What failed is shown in full, what passed in one line per suite; the
+# whole output of each run is kept in build/PRESET/ctest.log.
 test: build build-asan
 	scripts/fuzz.sh 10
-	ctest --preset default
-	ctest --preset asan
+	@scripts/ctest-summary.sh default
+	@scripts/ctest-summary.sh asan
 
 # The Debian package of Quindle, built with Debian's hardening flags:
 # build/default/quindle_*.deb.

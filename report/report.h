@@ -65,7 +65,10 @@ void readReport(Component* table, uint16_t* count);
 // Reads a report from an open text stream into table slots 1.., writes
 // the count and orders the entries; the stream stays open. A note on
 // standard output says how many blocks beyond the table were left out.
-void readReportStream(std::FILE* stream, Component* table, uint16_t* count);
+// formed, when given, gets the number of blocks that show the report's
+// form (a version line with "ID ", a current CSD line with a colon), so
+// that a file that is no report can be told from one.
+void readReportStream(std::FILE* stream, Component* table, uint16_t* count, long* formed = nullptr);
 
 // Orders entries 1 to count by tab label (exchange sort through the scratch
 // slot count + 1).

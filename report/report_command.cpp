@@ -55,13 +55,32 @@ std::optional<std::string> currentPath() {
     return std::string(path);
 }
 
+// The absolute directories of path, in their order: an empty element and
+// a relative one (".", "bin") name the current directory or one below it,
+// where anyone who can write there could plant a syslevel.
+std::string absoluteElements(const std::string& path) {
+    std::string kept;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t colon = path.find(':', start);
+        std::string element =
+            path.substr(start, colon == std::string::npos ? colon : colon - start);
+        if (!element.empty() && element[0] == '/')
+            kept += (kept.empty() ? "" : ":") + element;
+        if (colon == std::string::npos)
+            return kept;
+        start = colon + 1;
+    }
+}
+
 // The user's PATH comes first, so a syslevel of the user's own wins; ours
 // is only the last place searched.
 std::string pathWithDirectory(const std::optional<std::string>& path, const std::string& dir) {
-    std::string base = path ? *path : systemDefaultPath();
-    if (base.empty())
-        return dir;
-    return base + ":" + dir;
+    std::string base = absoluteElements(path ? *path : systemDefaultPath());
+    std::string searched = base.empty() || dir.empty() ? base + dir : base + ":" + dir;
+    // An empty PATH would be the current directory to the shell; this one
+    // names no directory at all.
+    return searched.empty() ? "/dev/null" : searched;
 }
 
 // A directory whose path holds a colon cannot stand in PATH as it is; the
@@ -94,16 +113,18 @@ class BundledDirectory {
 std::vector<std::string> commandEnvironment(const std::string& dir) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)
-        if (dir.empty() || std::strncmp(*entry, "PATH=", 5) != 0)
+        if (std::strncmp(*entry, "PATH=", 5) != 0)
             env.emplace_back(*entry);
-    if (!dir.empty())
-        env.push_back("PATH=" + pathWithDirectory(currentPath(), dir));
+    // PATH is set even where the program has none, so that the shell does
+    // not fall back on a default of its own.
+    env.push_back("PATH=" + pathWithDirectory(currentPath(), dir));
     return env;
 }
 
 // The terminal whose foreground the program holds, or -1: the command
 // gets that foreground while it runs, so that its messages reach the
-// terminal even under "stty tostop", and the program takes it back after.
+// terminal even under "stty tostop", and the program takes it back after
+// when no one else has taken it meanwhile.
 int foregroundTerminal() {
     int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0)
@@ -178,12 +199,21 @@ int exitStatus(int waitStatus) {
     return -1;
 }
 
+// Whether the terminal's foreground is still one the program handed out
+// or holds: group's, or the program's own group's. Once a shell has taken
+// it back (the program was stopped and went on in the background), the
+// shell keeps it.
+bool foregroundStillOurs(int tty, pid_t group) {
+    pid_t foreground = tcgetpgrp(tty);
+    return foreground == group || foreground == getpgrp();
+}
+
 // A command stopped for want of the terminal gets it when the program can
 // give it, or is ended; any other stop is continued, so that the program
 // never waits on a stopped command.
 void resumeStopped(pid_t group, int sig, int tty) {
     if (sig == SIGTTOU || sig == SIGTTIN) {
-        if (tty < 0) {
+        if (tty < 0 || !foregroundStillOurs(tty, group)) {
             std::fprintf(stderr, "The report command was stopped, as it needs the terminal that "
                                  "this program does not hold; it was ended.\n");
             kill(-group, SIGKILL);
@@ -222,14 +252,18 @@ int runCommandInto(int out) {
     if (pid && whileReportCommandRuns)
         whileReportCommandRuns();
     int status = pid ? waitForCommand(pid, tty) : 0;
-    if (tty >= 0) {
+    // The terminal comes back only from the command's group, to which the
+    // program gave it: where anyone else has taken it since (a shell, after
+    // the program was stopped and sent on in the background), it stays.
+    bool heldToEnd = pid && tty >= 0 && tcgetpgrp(tty) == pid;
+    if (heldToEnd)
         giveTerminal(tty, getpgrp());
+    if (tty >= 0)
         close(tty);
-    }
     // An interrupt or quit from the terminal reached only the command,
     // which held the terminal; it ends the rest of the command's group
     // and the program as well.
-    if (pid && tty >= 0 && WIFSIGNALED(status) &&
+    if (heldToEnd && WIFSIGNALED(status) &&
         (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
         takeSignalOfCommand(WTERMSIG(status));
     commandEnded();

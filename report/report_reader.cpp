@@ -58,7 +58,9 @@ void cutCsd(char* field, std::size_t fieldSize, const char* line) {
 }
 
 // Reads the rest of the block whose filename line is in the buffer.
-void readBlock(ReaderState& reader, Component& entry) {
+// Returns whether it shows the report's form: a version line with "ID "
+// and a current CSD line with a colon.
+bool readBlock(ReaderState& reader, Component& entry) {
     copyText(entry.filenameLine, reader.line);
     readLine(reader);
     copyText(entry.nameLine, reader.line);
@@ -66,6 +68,7 @@ void readBlock(ReaderState& reader, Component& entry) {
 
     readLine(reader);
     cutVersionLine(entry, reader.line);
+    bool formed = std::strstr(reader.line, "ID ") != nullptr;
 
     readLine(reader);
     if (const char* type = std::strstr(reader.line, "Type")) {
@@ -75,25 +78,28 @@ void readBlock(ReaderState& reader, Component& entry) {
         copyText(entry.type, "N/A");
     }
     cutCsd(entry.currentCsd, sizeof entry.currentCsd, reader.line);
+    formed = formed && std::strchr(reader.line, ':') != nullptr;
 
     readLine(reader);
     cutCsd(entry.priorCsd, sizeof entry.priorCsd, reader.line);
 
     readLine(reader); // the separator line
+    return formed;
 }
 
 // Fills slots 1 to 33; further blocks are read into a spare record and left
 // out. Returns the count of entries kept.
-uint16_t readBlocks(ReaderState& reader, Component* table) {
+uint16_t readBlocks(ReaderState& reader, Component* table, long& formed) {
     int16_t slot = 1;
     long leftOut = 0;
     Component spare{};
+    formed = 0;
     while (readLine(reader)) {
         if (slot <= kMaxComponents) {
-            readBlock(reader, table[slot]);
+            formed += readBlock(reader, table[slot]);
             ++slot;
         } else {
-            readBlock(reader, spare);
+            formed += readBlock(reader, spare);
             ++leftOut;
         }
     }
@@ -105,9 +111,12 @@ uint16_t readBlocks(ReaderState& reader, Component* table) {
 
 } // namespace
 
-void readReportStream(std::FILE* stream, Component* table, uint16_t* count) {
+void readReportStream(std::FILE* stream, Component* table, uint16_t* count, long* formed) {
     ReaderState reader{};
     reader.file = stream;
-    *count = readBlocks(reader, table);
+    long blocks = 0;
+    *count = readBlocks(reader, table, blocks);
+    if (formed)
+        *formed = blocks;
     orderComponents(table, static_cast<int16_t>(*count));
 }

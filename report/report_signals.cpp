@@ -1,13 +1,16 @@
 // The ending signals during a report turn. The handler touches only the
-// lock-free atomics below and async-signal-safe calls.
+// lock-free atomics and fixed buffers below and async-signal-safe calls.
 #include "report_signals.h"
 
 #include "report.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,24 +19,78 @@
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+constexpr int kMaxSignals = 64;
+constexpr std::size_t kNameSize = 64;
+
+// A fixed list, with nothing to destroy at exit: a turn that ends in a
+// static object's destructor still finds it.
+struct SignalList {
+    int count = 0;
+    int at[kMaxSignals] = {};
+    int size() const { return count; }
+};
+
+// Every signal whose default action ends the program and that a handler
+// can catch; those that dump core on a fault (SIGSEGV and the like) are
+// the program's own errors and stay as they are.
+const SignalList& endingSignals() {
+    static const SignalList signals = [] {
+        SignalList list;
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                        SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT})
+            list.at[list.count++] = sig;
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX && list.count < kMaxSignals; ++sig)
+            list.at[list.count++] = sig;
+        return list;
+    }();
+    return signals;
+}
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-std::atomic<int> fileDirectory{-1}; // -1: no file to delete
-std::atomic<std::uint64_t> fileDevice{0};
-std::atomic<std::uint64_t> fileInode{0};
+
+// An entry to delete; dir -1 while there is none, and while it changes.
+struct Entry {
+    std::atomic<int> dir{-1};
+    std::atomic<std::uint64_t> device{0};
+    std::atomic<std::uint64_t> inode{0};
+    char name[kNameSize] = {};
+};
+std::array<Entry, 4> entries;
+
+struct Aside {
+    std::atomic<int> dir{-1};
+    char aside[kNameSize] = {};
+    char name[kNameSize] = {};
+};
+Aside aside;
+
 std::atomic<int> commandGroup{0};  // the command's process group, once started
 std::atomic<int> starting{0};      // 1 while the command is being started
 std::atomic<int> pendingSignal{0}; // a signal that came while starting
 
-struct sigaction previousActions[kSignalCount];
-bool caught[kSignalCount];
+std::atomic<pid_t> turnThread{0}; // the thread that runs the turn
+struct sigaction previousActions[kMaxSignals];
+bool caught[kMaxSignals];
 
 void pause10ms() {
     timespec pause{0, 10'000'000};
     nanosleep(&pause, nullptr);
+}
+
+void copyName(char* dest, const char* name) {
+    std::size_t length = strnlen(name, kNameSize - 1);
+    std::memcpy(dest, name, length);
+    dest[length] = '\0';
+}
+
+sigset_t endingSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i)
+        sigaddset(&set, signals.at[i]);
+    return set;
 }
 
 // Asks the command's process group to end, gives the shell half a second
@@ -50,14 +107,29 @@ void endCommandGroup(pid_t group) {
         pause10ms();
 }
 
+void deleteEntry(Leftover which) {
+    Entry& entry = entries[static_cast<std::size_t>(which)];
+    int dir = entry.dir.exchange(-1);
+    if (dir >= 0)
+        deleteOwnEntry(dir, entry.name, static_cast<dev_t>(entry.device.load()),
+                       static_cast<ino_t>(entry.inode.load()));
+}
+
+void putBackAside() {
+    int dir = aside.dir.exchange(-1);
+    if (dir >= 0)
+        renameat2(dir, aside.aside, dir, aside.name, RENAME_NOREPLACE);
+}
+
 [[noreturn]] void endProgram(int sig) {
     pid_t group = commandGroup.exchange(0);
     if (group > 0)
         endCommandGroup(group);
-    int dir = fileDirectory.exchange(-1);
-    if (dir >= 0)
-        deleteOwnFile(dir, static_cast<dev_t>(fileDevice.load()),
-                      static_cast<ino_t>(fileInode.load()));
+    deleteEntry(Leftover::ReportFile);
+    putBackAside();
+    deleteEntry(Leftover::TurnFile);
+    deleteEntry(Leftover::TurnDirectory);
+    deleteEntry(Leftover::RunDirectory);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -70,8 +142,18 @@ void endCommandGroup(pid_t group) {
     _exit(128 + sig); // the default action ends the program before this
 }
 
+// The clean-up runs on the turn's thread alone: a signal that another
+// thread took (the windowing layer's own) is handed on to it, where the
+// holds around each creation keep it until the entry made is armed. Done
+// anywhere else, the turn's thread would go on making entries while the
+// clean-up runs.
 void onEndingSignal(int sig) {
     int savedErrno = errno;
+    if (gettid() != turnThread.load()) {
+        tgkill(getpid(), turnThread.load(), sig);
+        errno = savedErrno;
+        return;
+    }
     pendingSignal.store(sig);
     if (starting.load() == 0)
         endProgram(sig);
@@ -81,43 +163,81 @@ void onEndingSignal(int sig) {
 } // namespace
 
 void catchEndingSignals() {
+    turnThread.store(gettid());
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int sig : kEndingSignals)
-        sigaddset(&action.sa_mask, sig);
-    for (int i = 0; i < kSignalCount; ++i) {
+    action.sa_mask = endingSet();
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i) {
         caught[i] = false;
-        if (sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0 ||
+        if (sigaction(signals.at[i], nullptr, &previousActions[i]) != 0 ||
             previousActions[i].sa_handler == SIG_IGN)
             continue;
-        caught[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        caught[i] = sigaction(signals.at[i], &action, nullptr) == 0;
     }
 }
 
 void releaseEndingSignals() {
-    for (int i = 0; i < kSignalCount; ++i)
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i) {
         if (caught[i])
-            sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-    for (bool& sig : caught)
-        sig = false;
+            sigaction(signals.at[i], &previousActions[i], nullptr);
+        caught[i] = false;
+    }
 }
 
-void setFileToDelete(int dir, dev_t device, ino_t inode) {
-    fileDirectory.store(-1);
-    fileDevice.store(static_cast<std::uint64_t>(device));
-    fileInode.store(static_cast<std::uint64_t>(inode));
-    fileDirectory.store(dir);
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t set = endingSet();
+    sigprocmask(SIG_BLOCK, &set, &saved_);
 }
 
-int deleteOwnFile(int dir, dev_t device, ino_t inode) {
+EndingSignalsHeld::~EndingSignalsHeld() {
+    sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+void rememberEntry(Leftover which, int dir, const char* name, dev_t device, ino_t inode) {
+    Entry& entry = entries[static_cast<std::size_t>(which)];
+    entry.dir.store(-1);
+    copyName(entry.name, name);
+    entry.device.store(static_cast<std::uint64_t>(device));
+    entry.inode.store(static_cast<std::uint64_t>(inode));
+    entry.dir.store(dir);
+}
+
+void forgetEntry(Leftover which) {
+    entries[static_cast<std::size_t>(which)].dir.store(-1);
+}
+
+int deleteOwnEntry(int dir, const char* name, dev_t device, ino_t inode) {
     struct stat st;
-    if (fstatat(dir, kReportFileName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (st.st_dev != device || st.st_ino != inode)
         return ESTALE;
-    return unlinkat(dir, kReportFileName, 0) == 0 ? 0 : errno;
+    return unlinkat(dir, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 ? 0 : errno;
+}
+
+void rememberAside(int dir, const char* asideName, const char* name) {
+    aside.dir.store(-1);
+    copyName(aside.aside, asideName);
+    copyName(aside.name, name);
+    aside.dir.store(dir);
+}
+
+void forgetAside() {
+    aside.dir.store(-1);
+}
+
+void setFileToDelete(int dir, dev_t device, ino_t inode) {
+    if (dir < 0)
+        forgetEntry(Leftover::ReportFile);
+    else
+        rememberEntry(Leftover::ReportFile, dir, kReportFileName, device, inode);
+}
+
+int deleteOwnFile(int dir, dev_t device, ino_t inode) {
+    return deleteOwnEntry(dir, kReportFileName, device, inode);
 }
 
 void beginCommandStart() {
@@ -137,7 +257,8 @@ void commandEnded() {
 }
 
 void takeSignalOfCommand(int sig) {
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kEndingSignals[i] == sig && caught[i])
+    const SignalList& signals = endingSignals();
+    for (int i = 0; i < signals.size(); ++i)
+        if (signals.at[i] == sig && caught[i])
             endProgram(sig);
 }

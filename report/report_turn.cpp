@@ -1,68 +1,29 @@
-// The report turn: the directory's turn, the old entry, the report file,
-// the command, the read and the delete, in that order.
+// The report turn: the directory's turn, the old entry set aside, the
+// report file, the command, the read, the delete and the old entry put
+// back, in that order.
 #include "report_turn.h"
 
 #include "report_command.h"
 #include "report_signals.h"
+#include "user_dirs.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <optional>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kTurnWaitSeconds = 10;
 
-// Keeps a new descriptor clear of the standard streams, so that a program
-// started with one of them closed never takes its own file for one.
-int aboveStandardStreams(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO)
-        return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int error = errno;
-    close(fd);
-    errno = error;
-    return moved;
-}
-
-// The turn is a name in the abstract socket namespace, taken from the
-// directory's device and inode: it needs no right on the directory, makes
-// no file, and goes with the socket when the program ends.
-sockaddr_un turnName(const struct stat& dir, socklen_t& length) {
-    sockaddr_un name{};
-    name.sun_family = AF_UNIX;
-    int size = std::snprintf(
-        name.sun_path + 1, sizeof name.sun_path - 1, "quindle/report-turn/%" PRIxMAX ":%" PRIxMAX,
-        static_cast<uintmax_t>(dir.st_dev), static_cast<uintmax_t>(dir.st_ino));
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
-    return name;
-}
-
-void goOnWithoutTurn(int error) {
-    std::fprintf(stderr,
-                 "Cannot take this directory's turn at the report (%s); going on without "
-                 "it.\n",
-                 std::strerror(error));
-}
-
 void sayNameLeft() {
     std::fprintf(stderr,
                  "%s no longer names the report file that was made; it was left as it "
                  "is.\n",
                  kReportFileName);
-}
-
-void pause50ms() {
-    timespec pause{0, 50'000'000};
-    nanosleep(&pause, nullptr);
 }
 
 } // namespace
@@ -74,53 +35,71 @@ void reportOpenFailure(int error) {
     std::perror("Could not open the file.");
 }
 
-ReportTurn::ReportTurn() {
+ReportTurn::ReportTurn(Place place) {
     catchEndingSignals();
-    dir_ = aboveStandardStreams(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir_ < 0) {
-        failure_ = errno;
-        std::fprintf(stderr,
-                     "Cannot open the current directory (%s); the report command was not "
-                     "run.\n",
-                     std::strerror(failure_));
+    if (place == Place::runDirectory) {
+        ready_ = makeRunDirectory();
         return;
     }
-    if (takeTurn())
-        ready_ = true;
-    else
+    if (!openCurrentDirectory())
+        return;
+    // Another instance of the user's that holds the turn is waited for,
+    // but only so long: a user must not be kept waiting for ever.
+    if (lock_.take(dir_, kTurnWaitSeconds) == TurnLock::Outcome::timedOut)
         failure_ = EAGAIN;
+    else
+        ready_ = true;
 }
 
-// Another instance that holds the turn is waited for, but only so long:
-// anyone can take a name, and a user must not be kept waiting for ever.
-bool ReportTurn::takeTurn() {
-    struct stat dir;
-    lock_ = aboveStandardStreams(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (lock_ < 0 || fstat(dir_, &dir) != 0) {
-        goOnWithoutTurn(errno);
+bool ReportTurn::openCurrentDirectory() {
+    dir_ = aboveStandardStreams(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir_ >= 0)
         return true;
-    }
-    socklen_t length = 0;
-    sockaddr_un name = turnName(dir, length);
-    for (int tries = 0; tries < kTurnWaitSeconds * 20; ++tries) {
-        if (bind(lock_, reinterpret_cast<const sockaddr*>(&name), length) == 0)
-            return true;
-        if (errno != EADDRINUSE) {
-            goOnWithoutTurn(errno);
+    failure_ = errno;
+    std::fprintf(stderr,
+                 "Cannot open the current directory (%s); the report command was not "
+                 "run.\n",
+                 std::strerror(failure_));
+    return false;
+}
+
+// A directory of its own for the run, 0700, in $XDG_RUNTIME_DIR or else
+// in TMPDIR: nothing of the current directory's is touched, and no one
+// else can see or plant anything where the report is made.
+bool ReportTurn::makeRunDirectory() {
+    runBase_ = openRuntimeDirectory();
+    if (runBase_ < 0)
+        runBase_ = openTemporaryBase();
+    struct stat st;
+    if (runBase_ >= 0) {
+        EndingSignalsHeld held;
+        dir_ = makePrivateDirectory(runBase_, "quindle-report-", runName_);
+        if (dir_ >= 0 && fstat(dir_, &st) == 0) {
+            runDevice_ = st.st_dev;
+            runInode_ = st.st_ino;
+            rememberEntry(Leftover::RunDirectory, runBase_, runName_.c_str(), runDevice_,
+                          runInode_);
             return true;
         }
-        if (tries == 0)
-            std::fprintf(stderr, "Another report is being made in this directory; waiting for it "
-                                 "to be read.\n");
-        pause50ms();
     }
+    failure_ = errno;
     std::fprintf(stderr,
-                 "The other report in this directory did not end within %d seconds; the "
-                 "report command was not run.\n",
-                 kTurnWaitSeconds);
-    close(lock_);
-    lock_ = -1;
+                 "Cannot make a private directory for the report (%s); the report command "
+                 "was not run.\n",
+                 std::strerror(failure_));
     return false;
+}
+
+void ReportTurn::removeRunDirectory() {
+    if (runName_.empty())
+        return;
+    EndingSignalsHeld held;
+    forgetEntry(Leftover::RunDirectory);
+    int error = deleteOwnEntry(runBase_, runName_.c_str(), runDevice_, runInode_);
+    if (error != 0)
+        std::fprintf(stderr, "Cannot remove the report's directory %s (%s).\n", runName_.c_str(),
+                     std::strerror(error));
+    runName_.clear();
 }
 
 ReportTurn::~ReportTurn() {
@@ -130,17 +109,25 @@ ReportTurn::~ReportTurn() {
         if (deleteOwnFile(dir_, device_, inode_) == ESTALE)
             sayNameLeft();
     }
-    for (int fd : {file_, lock_, dir_})
-        if (fd >= 0)
-            close(fd);
+    if (file_ >= 0)
+        close(file_);
+    putBack();
+    lock_.release();
+    if (dir_ >= 0)
+        close(dir_);
+    removeRunDirectory();
+    if (runBase_ >= 0)
+        close(runBase_);
     releaseEndingSignals();
 }
 
 // The shell's redirection would write through whatever has the report
-// file's name, so the program makes the file itself; an old entry is
-// removed first. Returns false, with one line saying why, when an entry
-// stays: a directory is the user's and is left as it is.
-bool ReportTurn::removeOldEntry() {
+// file's name, so the program makes the file itself. An entry already
+// there is the user's, whatever it is: it is renamed to a name of the
+// program's own (never replacing one, and a link is renamed, not
+// followed) and put back when the turn ends. Returns false, with one line
+// saying why, when it cannot be set aside.
+bool ReportTurn::setAsideOldEntry() {
     struct stat st;
     if (fstatat(dir_, kReportFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
@@ -150,27 +137,46 @@ bool ReportTurn::removeOldEntry() {
                      kReportFileName, std::strerror(errno));
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        failure_ = EISDIR;
-        std::fprintf(stderr, "%s is a directory; the report command was not run.\n",
-                     kReportFileName);
-        return false;
+    EndingSignalsHeld held;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string aside = std::string(kReportFileName) + ".quindle-" + randomSuffix();
+        if (renameat2(dir_, kReportFileName, dir_, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            rememberAside(dir_, aside.c_str(), kReportFileName);
+            aside_ = aside;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    if (unlinkat(dir_, kReportFileName, 0) != 0) {
-        failure_ = errno;
-        std::fprintf(stderr, "Cannot remove the old %s (%s); the report command was not run.\n",
-                     kReportFileName, std::strerror(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode))
-        std::fprintf(stderr, "%s was not a regular file; removed it before the report.\n",
-                     kReportFileName);
-    return true;
+    failure_ = errno;
+    std::fprintf(stderr, "Cannot set the old %s aside (%s); the report command was not run.\n",
+                 kReportFileName, std::strerror(errno));
+    return false;
+}
+
+// The entry set aside goes back under its name, never replacing what
+// stands there now; one line says where it is.
+void ReportTurn::putBack() {
+    if (aside_.empty())
+        return;
+    EndingSignalsHeld held;
+    forgetAside();
+    if (renameat2(dir_, aside_.c_str(), dir_, kReportFileName, RENAME_NOREPLACE) == 0)
+        std::fprintf(stderr,
+                     "The %s that was here is back in its place; it was kept as %s while the "
+                     "report was made.\n",
+                     kReportFileName, aside_.c_str());
+    else
+        std::fprintf(stderr, "The %s that was here could not be put back (%s); it is now %s.\n",
+                     kReportFileName, std::strerror(errno), aside_.c_str());
+    aside_.clear();
 }
 
 // The name is looked up once, here: whatever appears under it afterwards
-// is never opened, and others cannot read the report (mode 0600).
+// is never opened, and others cannot read the report (mode 0600). The
+// delete is armed before a signal can come between it and the creation.
 bool ReportTurn::makeFile() {
+    EndingSignalsHeld held;
     file_ = aboveStandardStreams(
         openat(dir_, kReportFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                0600));
@@ -197,7 +203,7 @@ void ReportTurn::capture() {
     if (!ready_)
         return;
     ready_ = false;
-    if (removeOldEntry() && makeFile())
+    if (setAsideOldEntry() && makeFile())
         status_ = runCommandInto(file_);
 }
 
@@ -231,6 +237,7 @@ void ReportTurn::read(Component* table, uint16_t* count) {
         *count = 0;
     }
     deleteFile();
+    putBack();
 }
 
 void ReportTurn::deleteFile() {
@@ -239,6 +246,7 @@ void ReportTurn::deleteFile() {
         std::perror("Could not remove file.");
         return;
     }
+    EndingSignalsHeld held;
     made_ = false;
     setFileToDelete(-1, 0, 0);
     int error = deleteOwnFile(dir_, device_, inode_);

@@ -1,12 +1,14 @@
-// A program's turn at the report file of its current directory, from the
-// wait for the directory's turn until the report file is deleted. The file
-// is the turn's own from creation to deletion: made with O_EXCL and
-// without following a link, written by the command through the descriptor
-// the turn made, read back through that descriptor, and deleted only while
-// its name still names it. One turn at a time in a process.
+// A program's turn at a report file, from the wait for the directory's
+// turn until the report file is deleted. The file is the turn's own from
+// creation to deletion: made with O_EXCL and without following a link,
+// written by the command through the descriptor the turn made, read back
+// through that descriptor, and deleted only while its name still names it.
+// An entry of the user's under the name is set aside for the turn and put
+// back after it. One turn at a time in a process.
 #pragma once
 
 #include "report.h"
+#include "turn_lock.h"
 
 #include <cerrno>
 #include <string>
@@ -14,17 +16,21 @@
 
 class ReportTurn {
   public:
-    // Opens the current directory, catches the ending signals and waits a
-    // bounded time for the directory's turn.
-    ReportTurn();
-    // Deletes the file while its name still names it, then gives back the
-    // turn and the signals.
+    // Where the report file is made: the current directory (the window's
+    // place), or a directory made for the run in the user's private one.
+    enum class Place { currentDirectory, runDirectory };
+
+    // Catches the ending signals, opens the place and, in the current
+    // directory, waits a bounded time for the directory's turn.
+    explicit ReportTurn(Place place = Place::currentDirectory);
+    // Deletes the file while its name still names it, puts back what was
+    // set aside, then gives back the turn and the signals.
     ~ReportTurn();
     ReportTurn(const ReportTurn&) = delete;
     ReportTurn& operator=(const ReportTurn&) = delete;
 
-    // Removes the old entry of the report file's name, makes the file and
-    // runs the report command into it. Each failure is one line on
+    // Sets an old entry of the report file's name aside, makes the file
+    // and runs the report command into it. Each failure is one line on
     // standard error, and the command does not run.
     void capture();
 
@@ -37,17 +43,25 @@ class ReportTurn {
     void read(Component* table, uint16_t* count);
 
   private:
-    bool takeTurn();
-    bool removeOldEntry();
+    bool openCurrentDirectory();
+    bool makeRunDirectory();
+    bool setAsideOldEntry();
     bool makeFile();
     void deleteFile();
+    void putBack();
+    void removeRunDirectory();
 
-    int dir_ = -1;         // the current directory, for the *at calls
-    int lock_ = -1;        // holds the directory's turn
+    int dir_ = -1;        // where the report file is, for the *at calls
+    int runBase_ = -1;    // the private directory that holds dir_ made for the run
+    std::string runName_; // dir_'s name there
+    dev_t runDevice_ = 0;
+    ino_t runInode_ = 0;
+    TurnLock lock_;        // the directory's turn
     int file_ = -1;        // the report file, open for reading and writing
     int failure_ = ENOENT; // why there is no file of the turn's, or 0
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    std::string aside_;  // the name the user's entry is kept under, if any
     bool ready_ = false; // the turn is held and nothing was captured yet
     bool made_ = false;  // the name still waits to be deleted
     int status_ = -1;    // the shell's exit status, -1 when it did not run

@@ -35,6 +35,7 @@ cwd=$work/cwd     # the program's current directory
 fake=$work/fake   # put first on PATH when a case brings its own syslevel
 out=$work/out     # what the program wrote on its streams
 mkdir -p "$cwd" "$fake" "$out"
+mkdir -m 1777 "$work/marks" # where a command of any user leaves its marks
 pid=
 others=()
 planter_pid=
@@ -51,10 +52,15 @@ stop_planter() {
         waited=$((waited + 1))
     done
     planter_pid=
-    if [ -L "$cwd/syslevel.dat" ] || [ -p "$cwd/syslevel.dat" ] ||
-        { [ "$planted_files" = 1 ] && [ -f "$cwd/syslevel.dat" ]; }; then
-        rm -f "$cwd/syslevel.dat"
-    fi
+    # What the planter planted, under the name or where the window set it
+    # aside and could not put it back, since the planter had planted again.
+    local entry
+    for entry in "$cwd/syslevel.dat" "$cwd"/syslevel.dat.quindle-??????; do
+        if [ -L "$entry" ] || [ -p "$entry" ] ||
+            { [ "$planted_files" = 1 ] && [ -f "$entry" ]; }; then
+            rm -f "$entry"
+        fi
+    done
 }
 cleanup() {
     [ -n "$pid" ] && pkill -KILL -s "$pid"
@@ -99,6 +105,10 @@ args=()               # quindle-report: its arguments (default --json)
 stdout_to=            # where the program's standard output goes, if not to a file of ours
 check_case() { :; }   # further checks of the case, after the run
 keep_runtime=1        # 0: the program runs without XDG_RUNTIME_DIR
+also_status=          # a second exit status the case accepts
+stdin_from=           # where the program's standard input comes from, if not inherited
+entry_back=0          # 1: the entry under the report file's name is back, the same one
+before_run() { :; }   # called with the run's number before each run
 
 precious_text="Notes that belong to the user, not to Quindle."
 
@@ -134,36 +144,32 @@ arrange_unwritable-dir() {
     reference_syslevel='exit 0'
 }
 
+# A directory of the user's under the name is set aside for the report and
+# put back, with all it holds.
 arrange_directory() {
     mkdir "$cwd/syslevel.dat"
-    # The reader's lines reach the standard output as they are written.
-    expect_stdout_open='Could not open the file SYSLEVEL\.DAT'
     echo "$precious_text" >"$cwd/syslevel.dat/notes.txt"
-    expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
-    expect_rows=0
-    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
-    reference_syslevel='exit 0'
+    entry_back=1
     check_case() { expect_unchanged "$cwd/syslevel.dat/notes.txt" "$precious_text"; }
 }
 
 arrange_empty-directory() {
     mkdir "$cwd/syslevel.dat"
-    expect_stderr='^syslevel\.dat is a directory; the report command was not run\.$'
-    expect_rows=0
-    [ "$program" = quindle-report ] && expect_status=1 # no report was captured
-    reference_syslevel='exit 0'
+    entry_back=1
     check_case() {
         [ -d "$cwd/syslevel.dat" ] || fail "the user's directory syslevel.dat was removed"
     }
 }
 
 arrange_symlink() {
+    entry_back=1
     echo "$precious_text" >"$work/precious.txt"
     ln -s ../precious.txt "$cwd/syslevel.dat"
     check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
 }
 
 arrange_dangling-symlink() {
+    entry_back=1
     ln -s ../elsewhere.dat "$cwd/syslevel.dat"
     check_case() {
         [ ! -e "$work/elsewhere.dat" ] ||
@@ -172,6 +178,7 @@ arrange_dangling-symlink() {
 }
 
 arrange_hardlink() {
+    entry_back=1
     echo "$precious_text" >"$work/precious.txt"
     ln "$work/precious.txt" "$cwd/syslevel.dat"
     check_case() { expect_unchanged "$work/precious.txt" "$precious_text"; }
@@ -181,12 +188,13 @@ arrange_hardlink() {
 arrange_fifo() {
     mkfifo "$cwd/syslevel.dat"
     expect_rows=
+    entry_back=1
 }
 
-# Entries that cannot be removed, in a directory the user cannot write: the
-# report command does not run, nothing is written through a link, and a
-# FIFO is not waited on.
-not_removed='^Cannot remove the old syslevel\.dat \(Permission denied\); the report command was not run\.$'
+# Entries that cannot be set aside, in a directory the user cannot write:
+# the report command does not run, nothing is written through a link, and
+# a FIFO is not waited on.
+not_removed='^Cannot set the old syslevel\.dat aside \(Permission denied\); the report command was not run\.$'
 arrange_unremovable-symlink() {
     as_unprivileged
     echo "$precious_text" >"$work/precious.txt"
@@ -335,6 +343,10 @@ arrange_attacker-fifo-forgery() {
     planter="while :; do
         mkfifo syslevel.dat 2>/dev/null || continue
         (exec 3<>syslevel.dat
+         # The name may be the attacker's own forged copy by now, planted
+         # by the reader of an earlier FIFO: only a FIFO's bytes are the
+         # program's.
+         [ -p /dev/fd/3 ] || exit
          if timeout 3 head -c 1 <&3 >>'$work/stolen'; then
              rm -f syslevel.dat; cp '$work/forged.dat' syslevel.dat
              timeout 2 cat <&3 >>'$work/stolen'
@@ -375,9 +387,11 @@ arrange_attacker-sparse-file() {
     wait_seconds=20
 }
 
-# The directory's turn held for ever by another user: an flock on the
-# directory means nothing to the program, and the turn's own name held
-# keeps it waiting ten seconds, after which it goes on without a report.
+# Another user's attempts on the directory's turn, in a new directory that
+# mktemp made: an flock on the directory, the directory's name in the
+# abstract socket namespace (the turn of earlier versions), and a turn's
+# file in the user's private directory, which the attacker cannot even
+# make. None of them delays the report: it comes at once, in full.
 arrange_held-turn() {
     as_attacker
     [ -x /usr/bin/python3 ] || skip "python3 is needed to hold the turn"
@@ -388,24 +402,228 @@ arrange_held-turn() {
     local name
     name=quindle/report-turn/$(printf '%x:%x' "$(stat -c %d "$cwd")" "$(stat -c %i "$cwd")")
     setsid "${attacker[@]}" /usr/bin/python3 -c '
-import socket, sys, time
+import fcntl, os, socket, sys, time
 s = socket.socket(socket.AF_UNIX)
 s.bind(b"\0" + sys.argv[1].encode())
+try:
+    fd = os.open(sys.argv[3] + "/quindle-turn-planted", os.O_RDWR | os.O_CREAT, 0o644)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    open(sys.argv[2] + ".planted", "w").close()
+except OSError:
+    pass
 open(sys.argv[2], "w").close()
-time.sleep(1000)' "$name" "$work/attacker/held" </dev/null >/dev/null 2>&1 &
+time.sleep(1000)' "$name" "$work/attacker/held" "$work/runtime" </dev/null >/dev/null 2>&1 &
     others+=($!)
     local waited=0
     while [ ! -e "$work/attacker/held" ] && [ "$waited" -lt 50 ]; do
         sleep 0.1
         waited=$((waited + 1))
     done
-    [ -e "$work/attacker/held" ] || fail "the attacker could not hold the turn"
+    [ -e "$work/attacker/held" ] || fail "the attacker could not bind the name"
+    [ ! -e "$work/attacker/held.planted" ] ||
+        fail "the attacker made a file in the user's private directory"
     fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
-    expect_stderr='did not end within 10 seconds; the report command was not run'
-    expect_rows=0
-    [ "$program" = quindle-report ] && expect_status=1
-    reference_syslevel='exit 0'
-    wait_seconds=25
+    expect_rows=3
+    expect_absent='waiting for it|did not end within'
+    reference_syslevel="cat '$here/../fixtures/report/sample.dat'"
+    wait_seconds=8
+}
+
+# Without XDG_RUNTIME_DIR the turns are kept in a directory of the user's
+# in TMPDIR, a sticky directory that everyone can write. Another user who
+# made that directory first, with the turn's files in it locked for ever,
+# only leaves the report without a turn, at once.
+arrange_held-turn-no-runtime-dir() {
+    as_attacker
+    [ -x /usr/bin/python3 ] || skip "python3 is needed to hold the turn"
+    mkdir -m 1777 "$work/tmp"
+    env_changes=(-u XDG_RUNTIME_DIR TMPDIR="$work/tmp")
+    keep_runtime=0
+    mkdir "$work/attacker"
+    chown 65533:65533 "$work/attacker"
+    setsid "${attacker[@]}" /usr/bin/python3 -c '
+import fcntl, os, sys, time
+os.mkdir(sys.argv[1])
+os.chmod(sys.argv[1], 0o777)
+st = os.stat(sys.argv[3])
+fds = []
+for born in ("0", "%x" % st.st_ctime_ns):
+    name = "%s/quindle-turn-%x.%x-%x-%s" % (sys.argv[1], os.major(st.st_dev),
+                                           os.minor(st.st_dev), st.st_ino, born)
+    fds.append(os.open(name, os.O_RDWR | os.O_CREAT, 0o666))
+    fcntl.flock(fds[-1], fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(1000)' "$work/tmp/quindle-$(id -u)" "$work/attacker/held" "$cwd" \
+        </dev/null >/dev/null 2>&1 &
+    others+=($!)
+    local waited=0
+    while [ ! -e "$work/attacker/held" ] && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ -e "$work/attacker/held" ] || fail "the attacker could not make the directory of turns"
+    fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
+    expect_rows=3
+    expect_absent='waiting for it|did not end within'
+    [ "$program" = quindle ] &&
+        expect_stderr="^Cannot take this directory's turn at the report \(Operation not permitted\); going on without it\.$"
+    reference_syslevel="cat '$here/../fixtures/report/sample.dat'"
+    wait_seconds=8
+    check_case() {
+        [ "$(stat -c %u "$work/tmp/quindle-$(id -u)")" = 65533 ] ||
+            fail "the attacker's directory was changed"
+    }
+}
+
+# A file of the user's under the name: set aside for the report and put
+# back, byte for byte, with one line that says so.
+arrange_users-file() {
+    echo "$precious_text" >"$cwd/syslevel.dat"
+    entry_back=1
+    check_case() { expect_unchanged "$cwd/syslevel.dat" "$precious_text"; }
+}
+
+# What another user (uid 65533) put under the name in a sticky
+# world-writable directory: root sets it aside and puts it back, the same
+# entry; a user who may not rename it (uid 65532) leaves it as it is and
+# shows no report. Neither run writes through it or reads it.
+others_entry() { # KIND: file, link, directory or fifo
+    others_kind=$1
+    as_attacker
+    chmod 1777 "$cwd"
+    echo "$precious_text" >"$work/precious.txt"
+    chown 65533:65533 "$work/precious.txt"
+    case $1 in
+    file) cp "$work/precious.txt" "$cwd/syslevel.dat" ;;
+    link) ln -s ../precious.txt "$cwd/syslevel.dat" ;;
+    directory) mkdir "$cwd/syslevel.dat" && cp "$work/precious.txt" "$cwd/syslevel.dat/" ;;
+    fifo) mkfifo "$cwd/syslevel.dat" ;;
+    esac
+    chown -h 65533:65533 "$cwd/syslevel.dat"
+    entry_before=$(stat -c '%i %F %u' "$cwd/syslevel.dat")
+    fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
+    runs=2
+    before_run() {
+        if [ "$1" = 2 ]; then
+            run_as=(setpriv --reuid=65532 --regid=65532 --clear-groups)
+            runtime=$work/runtime-65532
+            mkdir -m 700 "$runtime"
+            chown 65532:65532 "$runtime"
+        fi
+    }
+    check_case() {
+        grep -Eq '^The syslevel\.dat that was here is back in its place' "$out/stderr.1" ||
+            fail "run 1 (root): the entry was not set aside and put back"
+        grep -Eq '^Cannot set the old syslevel\.dat aside \(Operation not permitted\); the report command was not run\.$' \
+            "$out/stderr.2" || fail "run 2 (uid 65532): no line that the entry stays"
+        [ "$(stat -c '%i %F %u' "$cwd/syslevel.dat")" = "$entry_before" ] ||
+            fail "the other user's entry is not as it was"
+        expect_unchanged "$work/precious.txt" "$precious_text"
+        [ "$others_kind" != directory ] || expect_unchanged "$cwd/syslevel.dat/precious.txt" "$precious_text"
+    }
+}
+arrange_others-file() { others_entry file; }
+arrange_others-link() { others_entry link; }
+arrange_others-directory() { others_entry directory; }
+arrange_others-fifo() { others_entry fifo; }
+
+# A PATH with empty and relative elements in a sticky directory where
+# another user planted a syslevel, at ./syslevel and at bin/syslevel: it
+# never runs, as root; the syslevel of the absolute directory does.
+arrange_relative-path() {
+    as_attacker
+    chmod 1777 "$cwd"
+    forged_report
+    mkdir "$cwd/bin"
+    local planted
+    for planted in "$cwd/syslevel" "$cwd/bin/syslevel"; do
+        printf '#!/bin/sh\n: >%s\ncat %s\n' "'$work/attacker-ran'" "'$work/forged.dat'" >"$planted"
+        chmod 755 "$planted"
+    done
+    chown -R 65533:65533 "$cwd/syslevel" "$cwd/bin"
+    fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
+    path=":.:bin::$fake:$PATH:"
+    expect_rows=3
+    reference_syslevel="cat '$here/../fixtures/report/sample.dat'"
+    check_case() {
+        [ ! -e "$work/attacker-ran" ] || fail "the syslevel planted in the current directory ran"
+    }
+}
+
+# Signals at random times, again and again, each one that ends a program
+# by default: whenever it comes, the program ends by it (or has ended
+# already) and leaves nothing: no report file, no directory of the run, no
+# turn's file, no command running.
+arrange_random-signals() {
+    fake_syslevel <<EOF
+sleep 0.1
+cat '$here/../fixtures/report/sample.dat'
+sleep 0.1
+EOF
+    rounds=60
+    [ "$program" = quindle ] && rounds=15
+    custom_run() {
+        local n sig leftover signals=(HUP INT QUIT TERM ALRM USR1 USR2 PIPE XCPU XFSZ VTALRM PROF)
+        status=0
+        for ((n = 1; n <= rounds; n++)); do
+            sig=${signals[$((RANDOM % ${#signals[@]}))]}
+            start_program "$cwd" "$path" "$out"
+            sleep "$(printf '0.%03d' $((RANDOM % 400)))"
+            kill -s "$sig" "$pid" 2>/dev/null
+            wait_for_program 10
+            if [ "$status" != 0 ] && [ "$status" != $((128 + $(kill -l "$sig"))) ]; then
+                fail "round $n, SIG$sig: exit status $status"
+            fi
+            leftover=$( (cd "$cwd" && ls -A) ; ls -A "$runtime" | grep '^quindle-')
+            [ -z "$leftover" ] || fail "round $n, SIG$sig: left behind: $leftover"
+            [ "$failures" = 0 ] || break
+            rm -f "$cwd"/core*
+        done
+        status=0
+        : >"$out/stderr"
+    }
+}
+
+# quindle-report's standard output a pipe whose reader has gone, with a
+# report so large that its reader's note comes while the report file is
+# read: the program ends by SIGPIPE and leaves nothing.
+arrange_closed-pipe() {
+    fake_syslevel <<'EOF'
+yes 'C:\SYSLEVEL.FLO
+Flood of Components, system-component Flood Block
+Version 1.00 ID FLOOD0001
+Current CSD: FL_100
+Prior CSD: FL_099
+' | head -c 20000000
+EOF
+    args=(--)
+    wrap=(/bin/bash -c '"$@" | true; exit "${PIPESTATUS[0]}"' piper)
+    expect_status=141
+    wait_seconds=60
+}
+
+# An interactive bash on a terminal runs quindle-report three times while
+# its command runs: a typed Ctrl-Z, which the program does not heed; a
+# SIGSTOP from elsewhere and bg; a SIGSTOP and fg. Each time the report is
+# written, and the shell keeps answering and holds the terminal.
+arrange_terminal-stop() {
+    [ -x /usr/bin/python3 ] || skip "python3 is needed for a terminal"
+    command -v bash >/dev/null || skip "bash is needed for an interactive shell"
+    fake_syslevel <<EOF
+echo \$PPID >'$work/program-pid.new'
+mv '$work/program-pid.new' '$work/program-pid'
+sleep 1
+cat '$here/../fixtures/report/sample.dat'
+EOF
+    custom_run() {
+        (cd "$cwd" && PATH=$path XDG_RUNTIME_DIR=$runtime /usr/bin/python3 \
+            "$here/terminal_stop.py" "$exe" "$work") >"$out/stdout" 2>"$out/stderr"
+        status=$?
+        grep -a '^FAIL' "$out/stdout" | while read -r line; do echo "$line"; done
+        grep -aq '^FAIL' "$out/stdout" && failures=$((failures + 1))
+    }
+    expect_rows=
+    wait_seconds=60
 }
 
 # A report command whose messages reach a terminal under "stty tostop":
@@ -502,6 +720,7 @@ arrange_closed-stdout() {
 arrange_two-instances() {
     local report=$here/../fixtures/report/sample.dat
     fake_syslevel <<EOF
+: >>'$work/marks/started'
 sleep 0.5
 cat '$report'
 EOF
@@ -533,7 +752,7 @@ start_two() {
     start_program "$1" "$2" "$out"
     first=$pid
     local waited=0
-    while [ ! -e "$1/syslevel.dat" ] && [ "$waited" -lt 100 ]; do
+    while [ ! -e "$work/marks/started" ] && [ "$waited" -lt 100 ]; do
         sleep 0.1
         waited=$((waited + 1))
     done
@@ -673,7 +892,8 @@ arrange_interrupted-pipe() {
     mkfifo "$work/pipe"
     mkdir "$work/tmp"
     env_changes=(TMPDIR="$work/tmp")
-    args=(--json "$work/pipe")
+    args=(--json -)
+    stdin_from=$work/pipe
     # The writer, in a session of its own to be ended whole, holds the pipe
     # open after the report.
     setsid bash -c 'exec 3>"$1"; cat "$2" >&3; exec sleep 1000' writer "$work/pipe" \
@@ -761,6 +981,34 @@ fi
 [ -x "$exe" ] || skip "$exe has not been built"
 "arrange_$case_name"
 
+# quindle-report makes its report in a directory of its own, never in the
+# current directory: whatever the case did to that directory, it shows the
+# report and leaves the directory as it was.
+current_directory_cases=" unwritable-dir directory empty-directory symlink dangling-symlink
+    hardlink fifo unremovable-symlink unremovable-report unremovable-fifo planted-symlink
+    planted-fifo two-instances-unreadable-dir attacker-device-link attacker-fifo-forgery
+    attacker-planted-file attacker-sparse-file users-file "
+current_directory_cases=" $(echo $current_directory_cases) "
+if [ "$program" = quindle-report ] && [[ $current_directory_cases == *" $case_name "* ]]; then
+    expect_status=0
+    expect_stderr=
+    expect_stdout_open=
+    lost_race_status=
+    [ "$expect_rows" = 0 ] && expect_rows=
+    entry_back=0
+    runs=1
+    if [ "$case_name" = two-instances-unreadable-dir ]; then
+        check_case() {
+            ! grep -h 'Could not' "$out/stderr" "$out/second/stderr" ||
+                fail "an instance did not find its report"
+        }
+    fi
+fi
+if [ "$entry_back" = 1 ]; then
+    entry_before=$(stat -c '%i %F' "$cwd/syslevel.dat")
+    expect_stderr='^The syslevel\.dat that was here is back in its place; it was kept as syslevel\.dat\.quindle-[a-z0-9]{6} while the report was made\.$'
+fi
+
 # Everything in the current directory before the run, to find what the
 # run leaves behind.
 before=$(cd "$cwd" && find . -mindepth 1 | sort)
@@ -814,9 +1062,15 @@ start_program() {
     : >"$3/stdout"
     local runtime_env=()
     [ "$keep_runtime" = 1 ] && runtime_env=(XDG_RUNTIME_DIR="$runtime")
-    (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" "${display_env[@]}" \
-        "${runtime_env[@]}" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") \
-        >"${stdout_to:-$3/stdout}" 2>"$3/stderr" &
+    if [ -n "$stdin_from" ]; then
+        (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" "${display_env[@]}" \
+            "${runtime_env[@]}" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") \
+            <"$stdin_from" >"${stdout_to:-$3/stdout}" 2>"$3/stderr" &
+    else
+        (cd "$1" && exec setsid "${run_as[@]}" env "${env_changes[@]}" "${display_env[@]}" \
+            "${runtime_env[@]}" PATH="$2" "${wrap[@]}" "$exe" "${args[@]}") \
+            >"${stdout_to:-$3/stdout}" 2>"$3/stderr" &
+    fi
     pid=$!
 }
 
@@ -921,14 +1175,18 @@ if [ -n "$planter" ]; then
     planter_pid=$!
 fi
 
-if [ -n "$signal" ]; then
+if [ "$(type -t custom_run)" = function ]; then
+    custom_run
+elif [ -n "$signal" ]; then
     run_and_signal
 elif [ "$program" = quindle ] && [ "$windowed" = 1 ]; then
     if [ "$instances" = 2 ]; then
         run_two_windows "$cwd" "$path"
     else
         for ((run = 1; run <= runs; run++)); do
+            before_run "$run"
             run_window "$cwd" "$path" "$out"
+            cp "$out/stderr" "$out/stderr.$run"
             check_absent "$out"
             [ "$status" = 0 ] || break
         done
@@ -969,8 +1227,10 @@ elif [ "$instances" = 2 ]; then
     status=$((first_status + status))
 else
     for ((run = 1; run <= runs; run++)); do
+        before_run "$run"
         start_program "$cwd" "$path" "$out"
         wait_for_program "$wait_seconds"
+        cp "$out/stderr" "$out/stderr.$run"
         [ "$runs" = 1 ] || cat "$out/stderr" >>"$out/all-runs.stderr"
         check_absent "$out"
         [ "$program" = quindle-report ] && [ "$status" = "$lost_race_status" ] && status=0
@@ -1014,6 +1274,7 @@ for line in sys.stdin.buffer:
 }
 
 echo "exit status: $status"
+[ -n "$also_status" ] && [ "$status" = "$also_status" ] && status=$expect_status
 if [ "$status" != "$expect_status" ] && [ "$status" -ge 128 ]; then
     fail "the program crashed or was killed (exit status $status)"
 elif [ "$expect_status" = nonzero ]; then
@@ -1029,6 +1290,15 @@ check_streams "$out"
 after=$(cd "$cwd" && find . -mindepth 1 | sort)
 left=$(comm -13 <(echo "$before") <(echo "$after"))
 [ -z "$left" ] || fail "left behind in the current directory: $(cd "$cwd" && ls -ld $left)"
+if [ "$entry_back" = 1 ]; then
+    [ "$(stat -c '%i %F' "$cwd/syslevel.dat" 2>/dev/null)" = "$entry_before" ] ||
+        fail "syslevel.dat is not the entry that was there before ($entry_before)"
+fi
+# Nothing of the run's in the private directory: no directory of a
+# quindle-report run, no turn's file.
+if [ -d "$runtime" ] && [ -n "$(ls -A "$runtime" | grep '^quindle-')" ]; then
+    fail "left behind in the runtime directory: $(ls -A "$runtime" | grep '^quindle-' | paste -sd' ' -)"
+fi
 check_case
 
 [ "$failures" = 0 ] && echo "PASS: $program $case_name"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -37,10 +38,16 @@ bool isEmptyDir(const std::string& path) {
 class QuindleReport : public testing::Test {
   protected:
     // Runs the tool in its own working directory with its own TMPDIR.
-    Captured run(const std::vector<std::string>& args, const std::string& path = "/usr/bin:/bin") {
+    Captured run(const std::vector<std::string>& args, const std::string& path = "/usr/bin:/bin",
+                 const std::vector<std::string>& more = {}) {
         std::vector<std::string> argv{kTool};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env{"PATH=" + path, "TMPDIR=" + tmp.path(), "LC_ALL=C.UTF-8"};
+        for (const std::string& entry : more) {
+            const std::string key = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
+            env.push_back(entry);
+        }
         return runProgram(argv, work.path(), &env);
     }
 
@@ -129,7 +136,8 @@ TEST_F(QuindleReport, JsonHasOneObjectPerEntryInTableOrder) {
 }
 
 TEST_F(QuindleReport, JsonEscapesEveryControlCharacter) {
-    writeFile(work.file("odd.dat"), block({"F\"\\\x01\x1b\x7f\x85\xff\b\f\r!", "N"}));
+    writeFile(work.file("odd.dat"), block({"F\"\\\x01\x1b\x7f\x85\xff\b\f\r!", "N", "V 1 ID X",
+                                           "Current CSD: C", "Prior CSD: P"}));
     Captured out = run({"--json", "odd.dat"});
     EXPECT_EQ(out.status, 0);
     EXPECT_NE(out.out.find(R"("filename":"F\"\\\u0001\u001b\u007f)"
@@ -197,6 +205,90 @@ TEST_F(QuindleReport, UnreadableFileIsAnError) {
     EXPECT_TRUE(isEmptyDir(tmp.path()));
 }
 
+// FILE is looked at before it is opened for reading: a named pipe, which
+// no one writes, is refused at once, as a device is; a file in which no
+// block reads as a report block is no report. Each gets one line.
+TEST_F(QuindleReport, FileThatIsNoReportIsRefusedInOneLine) {
+    ASSERT_EQ(mkfifo(work.file("pipe").c_str(), 0600), 0);
+    writeFile(work.file("os-release"), "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                       "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
+                                       "VERSION=\"12 (bookworm)\"\nID=debian\n"
+                                       "HOME_URL=\"https://www.debian.org/\"\n");
+    const struct {
+        const char* file;
+        const char* err;
+    } cases[] = {
+        {"pipe", "quindle-report: cannot read pipe: a named pipe, not a report file (give it on "
+                 "standard input: - <FILE)\n"},
+        {"os-release", "quindle-report: os-release holds no report block (no version line with "
+                       "ID and a CSD line after it)\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool json : {false, true}) {
+            std::vector<std::string> args{c.file};
+            if (json)
+                args.insert(args.begin(), "--json");
+            Captured out = run(args);
+            EXPECT_EQ(out.status, 1) << c.file;
+            EXPECT_EQ(out.out, "") << c.file;
+            EXPECT_EQ(out.err, c.err);
+        }
+    }
+}
+
+// Without FILE nothing is made in the current directory: the report is
+// made in a directory of the tool's own, 0700, in $XDG_RUNTIME_DIR where
+// that is the user's and private, else in TMPDIR, and gone afterwards. The
+// stand-in syslevel tells where its output went.
+TEST_F(QuindleReport, ReportIsMadeInAPrivateDirectoryOfItsOwn) {
+    TempDir bin, runtime, open;
+    chmod(open.path().c_str(), 0755);
+    writeFile(bin.file("syslevel"), "#!/bin/sh\ncat '" + kWidgetPath +
+                                        "'\nout=$(readlink /proc/$$/fd/1)\n"
+                                        "echo \"$out\" >&2; stat -c %a \"${out%/*}\" >&2\n");
+    chmod(bin.file("syslevel").c_str(), 0755);
+    const std::string deleted = work.file("deleted");
+    const std::string missing = tmp.file("missing");
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        std::string base; // where the run's directory is made; empty: nowhere
+    } cases[] = {
+        {"TMPDIR", {}, tmp.path()},
+        {"runtime directory",
+         {"XDG_RUNTIME_DIR=" + runtime.path(), "TMPDIR=" + missing},
+         runtime.path()},
+        {"runtime directory open to others, TMPDIR",
+         {"XDG_RUNTIME_DIR=" + open.path()},
+         tmp.path()},
+        {"runtime directory open to others, no TMPDIR",
+         {"XDG_RUNTIME_DIR=" + open.path(), "TMPDIR=" + missing},
+         ""},
+    };
+    for (const auto& c : cases) {
+        // A current directory that is gone: nothing can be made there.
+        std::string command = "mkdir '" + deleted + "' && cd '" + deleted + "' && rmdir '" +
+                              deleted + "' && exec env PATH='" + bin.path() + ":/usr/bin:/bin'";
+        for (const std::string& entry : c.env)
+            command += " '" + entry + "'";
+        Captured out = shell(command + " '" + kTool + "' --json");
+        if (c.base.empty()) {
+            EXPECT_EQ(out.status, 1) << c.name;
+            EXPECT_EQ(out.err.rfind("Cannot make a private directory for the report (", 0), 0u)
+                << c.name << ": " << out.err;
+            continue;
+        }
+        EXPECT_EQ(out.status, 0) << c.name << ": " << out.err;
+        EXPECT_EQ(linesOf(out.out).size(), 1u) << c.name;
+        // (The shells say that the current directory is gone.)
+        EXPECT_TRUE(std::regex_search(out.err, std::regex("(^|\n)" + c.base +
+                                                          "/quindle-report-[a-z0-9]{6}/"
+                                                          "syslevel\\.dat\n700\n$")))
+            << c.name << ": " << out.err;
+        EXPECT_TRUE(isEmptyDir(c.base)) << c.name << ": the run's directory was left behind";
+    }
+}
+
 // FILE may be a pipe or standard input; either is copied in a stream.
 TEST_F(QuindleReport, ReadsPipesAndStandardInput) {
     const std::string tool = "'" + kTool + "'", sample = "'" + kSamplePath + "'";
@@ -247,7 +339,7 @@ TEST_F(QuindleReport, SignalWhileReadingAPipeEndsTheTool) {
         std::string script = "mkfifo fifo && exec 3<>fifo && printf 'F\\nN\\n' >&3 && "
                              "{ '" +
                              kTool +
-                             "' fifo & } && pid=$! && "
+                             "' - <fifo & } && pid=$! && "
                              "n=0; until ls -l /proc/$pid/fd 2>/dev/null | grep -q fifo || "
                              "[ $n -ge 200 ]; do sleep 0.05; n=$((n+1)); done; "
                              "kill -" +
@@ -328,8 +420,8 @@ TEST_F(QuindleReport, DoubleDashEndsOptions) {
     EXPECT_NE(out.out.find("Support Files"), std::string::npos) << out.out;
 }
 
-// Without FILE the tool runs the syslevel command in the current directory
-// and reads its report, which is then gone.
+// Without FILE the tool runs the syslevel command in a directory of its
+// own and reads its report, which is then gone with the directory.
 TEST_F(QuindleReport, WithoutFileRunsTheReportCommand) {
     TempDir bin;
     std::string syslevel = bin.file("syslevel");
@@ -341,7 +433,8 @@ TEST_F(QuindleReport, WithoutFileRunsTheReportCommand) {
     EXPECT_EQ(out.out.rfind(R"({"slot":1,"filename":"D:\\TOOLS\\WIDGET.LVL\n",)", 0), 0u)
         << out.out;
     EXPECT_EQ(linesOf(out.out).size(), 1u);
-    EXPECT_FALSE(fileExists(work.file(kReportFileName)));
+    EXPECT_TRUE(isEmptyDir(work.path()));
+    EXPECT_TRUE(isEmptyDir(tmp.path())) << "the run's directory was left behind";
 }
 
 // When the report command does not run, fails or writes nothing there is
@@ -349,12 +442,12 @@ TEST_F(QuindleReport, WithoutFileRunsTheReportCommand) {
 // reads nothing.
 TEST_F(QuindleReport, NoReportCapturedIsAnError) {
     struct Case {
-        const char* syslevel; // the body of the syslevel script
-        bool directoryInTheWay;
+        const char* syslevel;  // the body of the syslevel script
+        bool noPlaceForTheRun; // TMPDIR missing, no XDG_RUNTIME_DIR
         const char* reason;
     };
     const Case cases[] = {
-        {"exit 0", true, "the report command did not run"},
+        {"exit 0", true, "the report command did not run"}, // no private directory
         {"echo partial; exit 3", false, "the report command ended with status 3"},
         {"exit 0", false, "the report command wrote nothing"},
     };
@@ -363,12 +456,12 @@ TEST_F(QuindleReport, NoReportCapturedIsAnError) {
         std::string syslevel = bin.file("syslevel");
         writeFile(syslevel, std::string("#!/bin/sh\n") + c.syslevel + "\n");
         chmod(syslevel.c_str(), 0755);
-        if (c.directoryInTheWay)
-            mkdir(work.file(kReportFileName).c_str(), 0755);
+        std::vector<std::string> noPrivateDirectory{"TMPDIR=" + tmp.file("missing")};
         for (bool json : {false, true}) {
             Captured out =
                 run(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{},
-                    bin.path() + ":/usr/bin:/bin");
+                    bin.path() + ":/usr/bin:/bin",
+                    c.noPlaceForTheRun ? noPrivateDirectory : std::vector<std::string>{});
             EXPECT_EQ(out.status, 1) << c.reason << json;
             EXPECT_EQ(out.out.find('{'), std::string::npos) << out.out;
             EXPECT_EQ(out.out.find("Error!"), std::string::npos) << "the reader ran";
@@ -380,9 +473,8 @@ TEST_F(QuindleReport, NoReportCapturedIsAnError) {
             if (json) {
                 EXPECT_EQ(out.out, "");
             }
-            EXPECT_EQ(fileExists(work.file(kReportFileName)), c.directoryInTheWay);
+            EXPECT_TRUE(isEmptyDir(work.path()));
         }
-        rmdir(work.file(kReportFileName).c_str());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,20 +93,28 @@ TEST_F(ReaderTurn, WhatAFailingCommandWroteIsRead) {
     EXPECT_FALSE(fileExists(report()));
 }
 
-// A directory in the report file's place is not read, and is never
-// deleted, for any user, root included; an empty one neither.
-TEST_F(ReaderTurn, DirectoryIsNeitherReadNorRemoved) {
+// A directory in the report file's place is set aside for the report,
+// never read and never deleted, for any user, root included; an empty one
+// neither. It is back in its place, with one line that says so.
+TEST_F(ReaderTurn, DirectoryIsSetAsideNeitherReadNorRemoved) {
     for (bool empty : {false, true}) {
         ASSERT_EQ(mkdir(report().c_str(), 0700), 0);
         if (!empty)
             writeFile(report() + "/inside", "x");
         Captured run = readAfter("cat '" + kWidgetPath + "'");
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, kOpenFailureOut);
-        EXPECT_EQ(run.err, "syslevel.dat is a directory; the report command was not run.\n"
-                           "Could not open the file.: Is a directory\n"
-                           "Could not remove file.: Is a directory\n");
-        EXPECT_TRUE(fileExists(report())) << (empty ? "empty" : "non-empty") << " directory";
+        EXPECT_EQ(run.status, 1) << "the report was not read";
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(std::regex_match(run.err, std::regex("The syslevel\\.dat that was here is back "
+                                                         "in its place; it was kept as "
+                                                         "syslevel\\.dat\\.quindle-[a-z0-9]{6} "
+                                                         "while the report was made\\.\n")))
+            << run.err;
+        struct stat st;
+        EXPECT_TRUE(stat(report().c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            << (empty ? "empty" : "non-empty") << " directory";
+        if (!empty) {
+            EXPECT_EQ(readFile(report() + "/inside"), "x");
+        }
         std::remove((report() + "/inside").c_str());
         rmdir(report().c_str());
     }

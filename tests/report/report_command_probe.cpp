@@ -4,7 +4,9 @@
 // directory of their choice.
 // With "watch", a second thread looks at PATH all the while the command
 // runs and tells whether it ever saw another value; with "read", the
-// reader follows the command, as in the program.
+// reader follows the command, as in the program; "thread" reads too, with
+// a second thread that takes signals as well, its thread id written into
+// the file that TID_FILE names.
 #include "report.h"
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +29,16 @@ std::string pathNow() {
 
 int main(int argc, char** argv) {
     bool watch = argc > 1 && std::strcmp(argv[1], "watch") == 0;
-    bool read = argc > 1 && std::strcmp(argv[1], "read") == 0;
+    bool thread = argc > 1 && std::strcmp(argv[1], "thread") == 0;
+    bool read = thread || (argc > 1 && std::strcmp(argv[1], "read") == 0);
+    if (thread) {
+        std::thread([] {
+            if (const char* file = std::getenv("TID_FILE"))
+                std::ofstream(file) << gettid() << "\n";
+            for (;;)
+                pause();
+        }).detach();
+    }
     std::atomic<bool> running{true};
     std::atomic<bool> changed{false};
     std::thread watcher;

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,6 +102,28 @@ TEST_F(ReportCommand, EmptyPathSearchesOnlyBeside) {
     EXPECT_EQ(probe.out, "\n");
 }
 
+// Empty and relative elements of PATH name the current directory or one
+// below it: they are left out, so that a syslevel planted there never
+// runs, and the absolute directories keep their order.
+TEST_F(ReportCommand, EmptyAndRelativePathElementsAreNotSearched) {
+    writeFakeSyslevel(workDir.path(), "planted");
+    ASSERT_EQ(mkdir(workDir.file("bin").c_str(), 0755), 0);
+    writeFakeSyslevel(workDir.file("bin"), "planted");
+    const struct {
+        std::string path, searched;
+    } cases[] = {
+        {":", installDir.path()},
+        {"::.:bin", installDir.path()},
+        {".:/usr/bin::bin:/bin:", "/usr/bin:/bin:" + installDir.path()},
+        {"/usr/bin:./bin:../cwd:~/bin", "/usr/bin:" + installDir.path()},
+    };
+    for (const auto& c : cases) {
+        Captured probe = run({"PATH=" + c.path});
+        EXPECT_EQ(report(), "beside " + c.searched + "\n") << "PATH=" << c.path;
+        EXPECT_EQ(probe.out, c.path + "\n") << "PATH was not restored";
+    }
+}
+
 TEST_F(ReportCommand, UsersSyslevelWins) {
     writeFakeSyslevel(userDir.path(), "user");
     const std::string path = userDir.path() + ":/usr/bin:/bin";
@@ -151,37 +177,99 @@ TEST_F(ReportCommand, WritesTheReportFileInTheCurrentDirectory) {
 
 namespace {
 
-// What stands under the report file's name before the command runs must
-// not be written through: a link's target keeps its bytes, a FIFO does not
-// block the command.
-class ReportCommandSpecialFile : public ReportCommand {};
+// What stands under the report file's name before the command runs is
+// the user's: it is set aside under a name of the program's own while the
+// command writes the program's own file, and put back afterwards, the same
+// entry with the same bytes, with one line that says so. Nothing of it is
+// written through, and a FIFO does not block the command.
+struct UsersEntryCase {
+    const char* name;
+    std::function<void(const std::string& entry, const std::string& elsewhere)> make;
+};
 
-TEST_F(ReportCommandSpecialFile, LinkTargetIsLeftUnchanged) {
-    std::string target = userDir.file("precious.txt");
-    writeFile(target, "the user's own text\n");
-    ASSERT_EQ(symlink(target.c_str(), workDir.file(kReportFileName).c_str()), 0);
+void PrintTo(const UsersEntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The entries of dir, but for the names given.
+std::vector<std::string> otherEntries(const std::string& dir, std::vector<std::string> known) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            found.push_back(name);
+    }
+    return found;
+}
+
+// Every entry below path, with its kind and bytes, to show that nothing
+// changed.
+std::string snapshot(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "(missing)";
+    std::string shot = std::to_string(st.st_ino) + " " + std::to_string(st.st_mode) + "\n";
+    if (S_ISLNK(st.st_mode))
+        shot += fs::read_symlink(path).string();
+    else if (S_ISREG(st.st_mode))
+        shot += readFile(path);
+    else if (S_ISDIR(st.st_mode))
+        for (const auto& entry : fs::directory_iterator(path))
+            shot += entry.path().filename().string() + ": " + snapshot(entry.path().string());
+    return shot;
+}
+
+class ReportCommandUsersEntry : public ReportCommand,
+                                public testing::WithParamInterface<UsersEntryCase> {};
+
+TEST_P(ReportCommandUsersEntry, IsSetAsideAndPutBack) {
+    const std::string entry = workDir.file(kReportFileName);
+    const std::string elsewhere = userDir.file("precious.txt");
+    writeFile(elsewhere, "the user's own text\n");
+    GetParam().make(entry, elsewhere);
+    const std::string before = snapshot(entry);
     Captured probe = run({"PATH=/nonexistent"});
-    EXPECT_EQ(readFile(target), "the user's own text\n");
-    EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
-    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
-    EXPECT_EQ(probe.err, "syslevel.dat was not a regular file; removed it before the report.\n");
+    EXPECT_EQ(report().rfind("beside ", 0), 0u) << "the command's report: " << report();
+    EXPECT_EQ(snapshot(entry), before) << "the user's entry is not as it was";
+    EXPECT_EQ(readFile(elsewhere), "the user's own text\n");
+    EXPECT_TRUE(
+        std::regex_match(probe.err, std::regex("The syslevel\\.dat that was here is back in its "
+                                               "place; it was kept as syslevel\\.dat\\.quindle-"
+                                               "[a-z0-9]{6} while the report was made\\.\n")))
+        << probe.err;
+    EXPECT_EQ(otherEntries(workDir.path(), {kReportFileName, "captured.txt"}),
+              std::vector<std::string>{});
 }
 
-TEST_F(ReportCommandSpecialFile, HardLinkedFileKeepsItsBytes) {
-    std::string other = userDir.file("other-name.txt");
-    writeFile(other, "shared bytes\n");
-    ASSERT_EQ(link(other.c_str(), workDir.file(kReportFileName).c_str()), 0);
-    Captured probe = run({"PATH=/nonexistent"});
-    EXPECT_EQ(readFile(other), "shared bytes\n");
-    EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
-    EXPECT_EQ(probe.err, "");
-}
-
-TEST_F(ReportCommandSpecialFile, FifoDoesNotBlockTheCommand) {
-    ASSERT_EQ(mkfifo(workDir.file(kReportFileName).c_str(), 0600), 0);
-    run({"PATH=/nonexistent"});
-    EXPECT_EQ(report().rfind("beside ", 0), 0u) << report();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportCommandUsersEntry,
+    testing::Values(
+        UsersEntryCase{"RegularFile", [](const std::string& entry,
+                                         const std::string&) { writeFile(entry, "my notes\n"); }},
+        UsersEntryCase{"Link",
+                       [](const std::string& entry, const std::string& elsewhere) {
+                           fs::create_symlink(elsewhere, entry);
+                       }},
+        UsersEntryCase{"DanglingLink",
+                       [](const std::string& entry, const std::string& elsewhere) {
+                           fs::create_symlink(elsewhere + ".missing", entry);
+                       }},
+        UsersEntryCase{"HardLink",
+                       [](const std::string& entry, const std::string& elsewhere) {
+                           fs::create_hard_link(elsewhere, entry);
+                       }},
+        UsersEntryCase{"Fifo",
+                       [](const std::string& entry, const std::string&) {
+                           ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+                       }},
+        UsersEntryCase{"EmptyDirectory", [](const std::string& entry,
+                                            const std::string&) { fs::create_directory(entry); }},
+        UsersEntryCase{"Directory",
+                       [](const std::string& entry, const std::string&) {
+                           fs::create_directory(entry);
+                           writeFile(entry + "/notes.txt", "inside\n");
+                       }}),
+    CaseName());
 
 } // namespace
 
@@ -199,9 +287,9 @@ class ReportCommandRun : public ReportCommand {
     std::string marker() const { return userDir.file("ran"); }
 };
 
-// An old entry that stays keeps the command from running, with one line
-// that says why; what a link points to is never written.
-TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
+// An old entry that cannot be set aside keeps the command from running,
+// with one line that says why; what a link points to is never written.
+TEST_F(ReportCommandRun, OldEntryThatCannotBeSetAsideStopsTheCommand) {
     writeSyslevel("touch '" + marker() + "'; echo report\n");
     std::string target = userDir.file("precious.txt");
     writeFile(target, "the user's own text\n");
@@ -210,7 +298,7 @@ TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
     if (!frozen.made())
         GTEST_SKIP() << "this file system cannot keep an entry from being removed";
     Captured probe = run({"PATH=/nonexistent"});
-    EXPECT_EQ(probe.err, "Cannot remove the old syslevel.dat (" + frozen.reason() +
+    EXPECT_EQ(probe.err, "Cannot set the old syslevel.dat aside (" + frozen.reason() +
                              "); the report command was not run.\n");
     EXPECT_EQ(readFile(target), "the user's own text\n");
     EXPECT_FALSE(fileExists(marker())) << "the command ran";
@@ -218,7 +306,7 @@ TEST_F(ReportCommandRun, OldEntryThatCannotBeRemovedStopsTheCommand) {
 
 // An old report that stays is not read as the new one: the reader reports
 // it as a report that could not be opened, for the reason it stayed.
-TEST_F(ReportCommandRun, OldReportThatCannotBeRemovedIsNotRead) {
+TEST_F(ReportCommandRun, OldReportThatCannotBeSetAsideIsNotRead) {
     writeSyslevel("touch '" + marker() + "'; echo report\n");
     const std::string old = readFile(std::string(QUINDLE_REPORT_FIXTURES) + "/widget.dat");
     writeFile(workDir.file(kReportFileName), old);
@@ -229,7 +317,7 @@ TEST_F(ReportCommandRun, OldReportThatCannotBeRemovedIsNotRead) {
     Captured probe = runProgram({installed, "read"}, workDir.path(), &env);
     const std::string& reason = frozen.reason();
     EXPECT_EQ(probe.out, "\n\nError!\nCould not open the file SYSLEVEL.DAT\n\n/nonexistent\n");
-    EXPECT_EQ(probe.err, "Cannot remove the old syslevel.dat (" + reason +
+    EXPECT_EQ(probe.err, "Cannot set the old syslevel.dat aside (" + reason +
                              "); the report command was not run.\n"
                              "Could not open the file.: " +
                              reason +
@@ -240,12 +328,22 @@ TEST_F(ReportCommandRun, OldReportThatCannotBeRemovedIsNotRead) {
     EXPECT_FALSE(fileExists(marker())) << "the command ran";
 }
 
-TEST_F(ReportCommandRun, DirectoryStopsTheCommand) {
-    writeSyslevel("touch '" + marker() + "'; echo report\n");
-    ASSERT_EQ(mkdir(workDir.file(kReportFileName).c_str(), 0700), 0);
-    Captured probe = run({"PATH=/nonexistent"});
-    EXPECT_EQ(probe.err, "syslevel.dat is a directory; the report command was not run.\n");
-    EXPECT_FALSE(fileExists(marker())) << "the command ran";
+// An entry that cannot go back, since the command made a file of its own
+// under the name, stays where it was kept, and one line says where.
+TEST_F(ReportCommandRun, EntryThatCannotGoBackStaysWhereItWasKept) {
+    writeSyslevel("echo report; /bin/rm syslevel.dat; echo planted >syslevel.dat\n");
+    writeFile(workDir.file(kReportFileName), "my notes\n");
+    std::vector<std::string> env{"PATH=/nonexistent"};
+    Captured probe = runProgram({installed, "read"}, workDir.path(), &env);
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_search(
+        probe.err, kept,
+        std::regex("^syslevel\\.dat no longer names the report file that was made; it was left "
+                   "as it is\\.\nThe syslevel\\.dat that was here could not be put back \\(File "
+                   "exists\\); it is now (syslevel\\.dat\\.quindle-[a-z0-9]{6})\\.\n$")))
+        << probe.err;
+    EXPECT_EQ(readFile(workDir.file(kept[1].str())), "my notes\n");
+    EXPECT_EQ(readFile(workDir.file(kReportFileName)), "planted\n");
 }
 
 // The program's own work while the command runs: after the command has
@@ -290,12 +388,16 @@ TEST_F(ReportCommandRun, ProgramWorksWhileTheCommandRuns) {
         EXPECT_EQ(overlap::calls, 1);
         EXPECT_TRUE(overlap::sawStart) << "the work ran before the command started";
         EXPECT_EQ(written, "overlapped\n") << "the work ran after the command ended";
-
-        ASSERT_EQ(mkdir(workDir.file(kReportFileName).c_str(), 0700), 0);
+    }
+    {
+        // A directory deleted as the program stands in it holds no file.
+        const std::string gone = workDir.file("gone");
+        ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+        ScopedCwd cwd(gone);
+        ASSERT_EQ(rmdir(gone.c_str()), 0);
         runReportCommand();
         readReport(componentTable, &componentCount);
         EXPECT_EQ(overlap::calls, 1) << "no command ran, yet the work did";
-        rmdir(workDir.file(kReportFileName).c_str());
     }
     whileReportCommandRuns = nullptr;
     setenv("PATH", savedPath.c_str(), 1);
@@ -408,6 +510,53 @@ TEST_P(ReportCommandHung, SignalEndsCommandAndProgram) {
     EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
 }
 
+// A signal that another thread of the program takes (a windowing layer
+// has threads of its own) is handed on to the turn's thread: the command
+// ends with all it started, the report file and the turn's file go, and
+// the program ends by that signal.
+TEST_F(ReportCommandRun, SignalTakenByAnotherThreadEndsCommandAndProgram) {
+    const std::string pids = userDir.file("pids"), tid = userDir.file("tid");
+    const std::string tmp = userDir.file("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    writeSyslevel("/bin/sleep 1000 & echo $! >>\"$PIDS\"; echo $$ >>\"$PIDS\"; wait\n");
+    std::string pidsArg = "PIDS=" + pids, tidArg = "TID_FILE=" + tid, tmpArg = "TMPDIR=" + tmp;
+    std::fflush(nullptr);
+    pid_t probe = fork();
+    if (probe == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(workDir.path().c_str()) != 0)
+            _exit(127);
+        char* argv[] = {const_cast<char*>(installed.c_str()), const_cast<char*>("thread"), nullptr};
+        char* envp[] = {const_cast<char*>("PATH=/nonexistent"), pidsArg.data(), tidArg.data(),
+                        tmpArg.data(), nullptr};
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    for (int i = 0; i < 500 && (pidsIn(pids).size() < 2 || pidsIn(tid).empty()); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::vector<pid_t> hung = pidsIn(pids);
+    ASSERT_EQ(hung.size(), 2u) << "the command did not start";
+    ASSERT_EQ(pidsIn(tid).size(), 1u) << "the probe's thread did not start";
+    ASSERT_TRUE(fileExists(workDir.file(kReportFileName)));
+
+    ASSERT_EQ(tgkill(probe, pidsIn(tid)[0], SIGTERM), 0);
+    int status = waitOrKill(probe);
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    bool left = false;
+    for (pid_t pid : hung) {
+        for (int i = 0; i < 100 && running(pid); ++i)
+            std::this_thread::sleep_for(10ms);
+        left = left || running(pid);
+        kill(pid, SIGKILL);
+    }
+    EXPECT_FALSE(left) << "a process of the command was left running";
+    EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
+    EXPECT_EQ(otherEntries(tmp, {}), std::vector<std::string>{}) << "the turn's file was left";
+}
+
 // The hung command: the shell that runs syslevel, syslevel itself, and a
 // process it started; each writes its pid.
 INSTANTIATE_TEST_SUITE_P(
@@ -457,6 +606,50 @@ TEST_F(ReportCommandRun, SignalDispositionsComeBackAfterTheReport) {
     });
     EXPECT_EQ(run.status, 0) << "1: SIGHUP caught during the turn, 2: SIGHUP after, "
                                 "4: SIGTERM after, 8: SIGINT after";
+}
+
+} // namespace
+
+namespace {
+
+// Many instances of one user in one directory take the directory's turn
+// one after the other: no two commands run at once, each instance reads a
+// report, at least one says that it waits, and none gives up.
+TEST_F(ReportCommandRun, ManyInstancesInOneDirectoryTakeTurns) {
+    const std::string log = userDir.file("log");
+    writeSyslevel("echo \"start $$\" >>'" + log + "'; /bin/sleep 0.2; echo \"end $$\" >>'" + log +
+                  "'; echo report\n");
+    constexpr int kInstances = 6;
+    std::string script;
+    for (int n = 0; n < kInstances; ++n)
+        script += "PATH=/nonexistent '" + installed + "' read 2>'" + userDir.file("err") +
+                  std::to_string(n) + "' >/dev/null & ";
+    Captured all = runProgram({"/bin/sh", "-c", script + "wait"}, workDir.path());
+    ASSERT_EQ(all.status, 0);
+
+    std::istringstream lines(readFile(log));
+    std::string word, running;
+    int commands = 0;
+    for (std::string pid; lines >> word >> pid;) {
+        if (word == "start") {
+            EXPECT_EQ(running, "") << "two commands ran at once: " << running << " and " << pid;
+            running = pid;
+            ++commands;
+        } else {
+            EXPECT_EQ(running, pid);
+            running.clear();
+        }
+    }
+    EXPECT_EQ(commands, kInstances);
+    int waited = 0;
+    for (int n = 0; n < kInstances; ++n) {
+        std::string err = readFile(userDir.file("err") + std::to_string(n));
+        waited += err.find("waiting for it to be read") != std::string::npos;
+        EXPECT_EQ(err.find("did not end"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Could not"), std::string::npos) << err;
+    }
+    EXPECT_GE(waited, 1);
+    EXPECT_EQ(otherEntries(workDir.path(), {"captured.txt"}), std::vector<std::string>{});
 }
 
 } // namespace

@@ -111,7 +111,10 @@ TEST(Root, LinksResolveInsideTheRoot) {
 }
 
 // While a thread swaps the package database's directory for links out of
-// the root and back, no report ever holds a package from outside.
+// the root and back, no report ever holds a package from outside. Every
+// tenth run the swapper stands still with the tree in place, by a
+// handshake, not by timing: that run must see the database, so the reads
+// are known to work at all, on any number of cores.
 TEST(Root, SwappedDirectoriesNeverLeadOut) {
     TempTree outside;
     outside.file("var/lib/dpkg/status",
@@ -121,11 +124,21 @@ TEST(Root, SwappedDirectoriesNeverLeadOut) {
     tree.file("var/lib/dpkg/status",
               "Package: inside\nEssential: yes\nStatus: install ok installed\nVersion: 1.0\n");
     std::atomic<bool> stop = false;
+    std::atomic<bool> stillWanted = false; // the reader asks for the tree in place
+    std::atomic<bool> standingStill = false;
+    std::atomic<long> swaps = 0;
     auto lib = tree.dir() / "var/lib";
     auto real = tree.dir() / "var/lib.real";
     std::thread swapper([&] {
         int turn = 0;
         while (!stop) {
+            if (stillWanted) {
+                standingStill = true;
+                while (stillWanted && !stop)
+                    std::this_thread::yield();
+                standingStill = false;
+                continue;
+            }
             std::error_code ignored;
             fs::rename(lib, real, ignored);
             fs::create_symlink(++turn % 2
@@ -135,24 +148,39 @@ TEST(Root, SwappedDirectoriesNeverLeadOut) {
             std::this_thread::yield();
             fs::remove(lib, ignored);
             fs::rename(real, lib, ignored);
+            ++swaps;
         }
     });
-    int insideSeen = 0;
     for (auto resolver : kResolvers) {
         for (int run = 0; run < 1000; ++run) {
+            const bool still = run % 10 == 0;
+            if (still) {
+                stillWanted = true;
+                while (!standingStill)
+                    std::this_thread::yield();
+            } else {
+                // At least one swap since the run before.
+                const long before = swaps;
+                while (swaps == before)
+                    std::this_thread::yield();
+            }
             Root root(tree.dir().string());
             root.setResolver(resolver);
             Messages messages;
             auto packages = packageEntries(root, 33, {}, messages);
-            if (!packages)
-                continue;
-            for (auto& entry : *packages) {
+            int insideSeen = 0;
+            for (auto& entry : packages.value_or(std::vector<Entry>{})) {
                 EXPECT_NE(entry.name, "outside-secret") << "run " << run;
                 insideSeen += entry.name == "inside";
+            }
+            if (still) {
+                EXPECT_EQ(insideSeen, 1) << "run " << run << ": the tree in place was not read";
+                stillWanted = false;
+                while (standingStill)
+                    std::this_thread::yield();
             }
         }
     }
     stop = true;
     swapper.join();
-    EXPECT_GT(insideSeen, 0) << "the swaps left no run that saw the database at all";
 }

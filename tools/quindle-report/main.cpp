@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -21,9 +23,11 @@ constexpr const char* kUsage =
     "Usage: quindle-report [--json] [FILE]\n"
     "Shows the installed components as Quindle reads them.\n"
     "\n"
-    "Without FILE it runs the syslevel command in the current directory and\n"
-    "reads its report, as Quindle does. With FILE (a file, a pipe, or - for\n"
-    "standard input) it reads that report; FILE itself is left as it is.\n"
+    "Without FILE it runs the syslevel command and reads its report, as\n"
+    "Quindle does, in a private directory made for the run; the current\n"
+    "directory is not touched. With FILE (a regular file, or - for standard\n"
+    "input, which may be a pipe) it reads that report; FILE itself is left as\n"
+    "it is.\n"
     "\n"
     "  --json     one JSON object per component, in table order, and nothing\n"
     "             else on standard output\n"
@@ -92,10 +96,11 @@ template <class Body> auto withStdoutOnStderr(Body body) {
     return result;
 }
 
-// Runs the report command in the current directory and reads its report,
-// as the program does; false, with the reason, when none was captured.
+// Runs the report command in a directory made for the run and reads its
+// report, as the program does; false, with the reason, when none was
+// captured.
 bool captureAndRead(std::string& error) {
-    ReportTurn turn;
+    ReportTurn turn(ReportTurn::Place::runDirectory);
     turn.capture();
     if (!turn.captured(error))
         return false;
@@ -107,28 +112,67 @@ std::string errorText(const std::string& what, int code = errno) {
     return what + ": " + std::strerror(code);
 }
 
-// FILE, open for reading: a regular file, a pipe or a socket.
-int openReport(const std::string& path, const std::string& name, std::string& error) {
-    int fd = path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
-                         : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = errorText("cannot read " + name);
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0)
-        error = errorText("cannot read " + name);
-    else if (S_ISDIR(info.st_mode))
-        error = errorText("cannot read " + name, EISDIR);
-    else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode))
-        error = "cannot read " + name + ": a device, not a report file";
-    else
-        return fd;
-    close(fd);
-    return -1;
+// What FILE is, looked at before it is opened for reading: a regular file
+// is read, and a pipe held open by the caller; a device is not, since
+// opening one may act on it, nor a named pipe, which without a writer
+// never answers. Standard input is read as it is.
+const char* refusal(int place, const struct stat& info) {
+    struct statfs fs;
+    if (S_ISREG(info.st_mode))
+        return nullptr;
+    if (S_ISDIR(info.st_mode))
+        return std::strerror(EISDIR);
+    // A pipe that the caller holds (/dev/stdin, a process substitution) is
+    // read; a named pipe in a file system is not.
+    if (S_ISFIFO(info.st_mode) && fstatfs(place, &fs) == 0 && fs.f_type == PIPEFS_MAGIC)
+        return nullptr;
+    if (S_ISFIFO(info.st_mode))
+        return "a named pipe, not a report file (give it on standard input: - <FILE)";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "a device, not a report file";
+    return "not a regular file";
 }
 
-// Reads FILE through the reader's stream entry; FILE stays as it is.
+// FILE, open for reading. It is first reached with O_PATH, which opens
+// nothing for reading, and opened for reading through that descriptor
+// only once it shows a regular file, so that nothing can be swapped in
+// between.
+int openReport(const std::string& path, const std::string& name, std::string& error) {
+    if (path == "-") {
+        int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd < 0)
+            error = errorText("cannot read " + name);
+        return fd;
+    }
+    int place = open(path.c_str(), O_PATH | O_CLOEXEC);
+    struct stat info;
+    if (place < 0 || fstat(place, &info) != 0) {
+        error = errorText("cannot read " + name);
+        if (place >= 0)
+            close(place);
+        return -1;
+    }
+    if (const char* why = refusal(place, info)) {
+        error = "cannot read " + name + ": " + why;
+        close(place);
+        return -1;
+    }
+    // A pipe whose writer has gone would keep an open waiting: it is
+    // opened without waiting, then read as any stream.
+    const std::string self = "/proc/self/fd/" + std::to_string(place);
+    int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        error = errorText("cannot read " + name);
+    close(place);
+    return fd;
+}
+
+// Reads FILE through the reader's stream entry; FILE stays as it is. A
+// file in which no block shows the report's form is no report.
 bool readFile(const std::string& path, std::string& error) {
     const std::string name = path == "-" ? "standard input" : path;
     int fd = openReport(path, name, error);
@@ -140,11 +184,17 @@ bool readFile(const std::string& path, std::string& error) {
         close(fd);
         return false;
     }
-    readReportStream(stream, componentTable, &componentCount);
+    long formed = 0;
+    readReportStream(stream, componentTable, &componentCount, &formed);
     bool done = !std::ferror(stream);
     if (!done)
         error = errorText("cannot read " + name);
     std::fclose(stream);
+    if (done && componentCount > 0 && formed == 0) {
+        error = name + " holds no report block (no version line with ID and a CSD line after it)";
+        componentCount = 0;
+        return false;
+    }
     return done;
 }
 
