@@ -11,9 +11,14 @@ using namespace syslevel;
 namespace {
 
 Component package(std::string name, std::string architecture, std::string version,
-                  std::string family = "deb") {
-    return {"package", std::move(name),  std::move(architecture), "", std::move(version), "",
-            "",        std::move(family)};
+                  std::string_view family = "deb") {
+    Component component;
+    component.kind = "package";
+    component.package = std::move(name);
+    component.architecture = std::move(architecture);
+    component.version = std::move(version);
+    component.family = familyNamed(family);
+    return component;
 }
 
 } // namespace
@@ -107,9 +112,9 @@ TEST(Changes, FamilyOfASnapshot) {
         "{\"schema\":1,\"family\":\"pacman\",\"kind\":\"package\",\"package\":\"b\"}\n");
     ASSERT_EQ(snapshot.error, "");
     ASSERT_EQ(snapshot.components.size(), 3u);
-    EXPECT_EQ(snapshot.components[0].family, "deb");
-    EXPECT_EQ(snapshot.components[1].family, "");
-    EXPECT_EQ(snapshot.components[2].family, "pacman");
+    EXPECT_EQ(snapshot.components[0].family, Family::Deb);
+    EXPECT_EQ(snapshot.components[1].family, std::nullopt);
+    EXPECT_EQ(snapshot.components[2].family, Family::Pacman);
     for (auto [line, why] :
          {std::pair{"{\"schema\":1,\"family\":\"apk\",\"kind\":\"package\",\"package\":\"a\"}",
                     "line 1: family \"apk\" is none of deb, rpm, pacman"},

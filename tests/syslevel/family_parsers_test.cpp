@@ -1,8 +1,8 @@
 // The parsers of rpm and pacman systems' files, fed the bytes those files
 // hold and bytes that lie.
 #include "families.h"
-#include "pacman.h"
 #include "family_priors.h"
+#include "pacman.h"
 #include "rpm_header.h"
 #include "rpm_history.h"
 

@@ -46,14 +46,13 @@ static void releasePrior(Entry& release, const std::vector<Entry>& packages) {
 // Whose rules order the levels: Debian's where dpkg keeps the packages,
 // else the family of the database found (one syslevel does not read, such
 // as rpm's ndb); none without any.
-static std::string packageSystem(const Root& root, bool readDpkg) {
+static std::optional<Family> packageSystem(const Root& root, bool readDpkg) {
     if (readDpkg || root.exists("/var/lib/dpkg/status"))
-        return "deb";
-    auto family = otherFamily(root);
-    return family ? familyName(*family) : "";
+        return Family::Deb;
+    return otherFamily(root);
 }
 
-static void ofFamily(std::vector<Entry>& entries, const std::string& family) {
+static void ofFamily(std::vector<Entry>& entries, std::optional<Family> family) {
     for (auto& entry : entries)
         entry.family = family;
 }
@@ -81,7 +80,7 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
         entries.insert(entries.end(), family->entries.begin(), family->entries.end());
         distinctIds(entries);
         distinctTabs(entries);
-        ofFamily(entries, familyName(family->family));
+        ofFamily(entries, family->family);
         return entries;
     }
     if (auto kernel = kernelEntry(root, messages))

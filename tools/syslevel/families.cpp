@@ -1,8 +1,8 @@
 #include "families.h"
-#include "family_version_order.h"
 #include "pacman.h"
 #include "rpmdb.h"
 #include "sources.h"
+#include "version_order.h"
 
 #include <map>
 #include <sys/utsname.h>
@@ -39,10 +39,6 @@ void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
             c.entry.tag = nameAndVersionTag(c.package, c.upstream);
 }
 
-const char* familyName(Family family) {
-    return family == Family::Rpm ? "rpm" : "pacman";
-}
-
 std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
                                            std::vector<std::string>& messages) {
     if (max == 0 || root.exists("/var/lib/dpkg/status"))
@@ -60,51 +56,6 @@ std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
         if (entries.size() < max)
             entries.push_back(std::move(component.entry));
     return found;
-}
-
-static bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Digit runs as numbers, the rest byte by byte: the order used where
-// librpmio cannot be loaded.
-static int compareDigitRuns(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            auto startA = i, startB = j;
-            while (startA < a.size() && a[startA] == '0')
-                ++startA;
-            while (startB < b.size() && b[startB] == '0')
-                ++startB;
-            i = startA;
-            j = startB;
-            while (i < a.size() && isDigit(a[i]))
-                ++i;
-            while (j < b.size() && isDigit(b[j]))
-                ++j;
-            if (i - startA != j - startB)
-                return i - startA < j - startB ? -1 : 1;
-            if (int c = a.substr(startA, i - startA).compare(b.substr(startB, j - startB)))
-                return c < 0 ? -1 : 1;
-            continue;
-        }
-        if (a[i] != b[j])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    return j < b.size() ? -1 : 0;
-}
-
-int compareFamilyVersions(Family family, std::string_view a, std::string_view b) {
-    if (family == Family::Pacman)
-        return comparePacmanVersions(a, b);
-    if (auto order = compareRpmVersions(a, b))
-        return *order;
-    return compareDigitRuns(a, b);
 }
 
 std::string runningKernelRelease(const Root& root) {

@@ -4,17 +4,13 @@
 
 #include "root.h"
 #include "syslevel.h"
+#include "version_order.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace syslevel {
-
-enum class Family { Rpm, Pacman };
-
-// The family's name in a snapshot: "rpm" or "pacman".
-const char* familyName(Family family);
 
 // One component with the full facts behind its report block.
 struct FamilyComponent {
@@ -44,9 +40,6 @@ std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
 // Where several packages come from one source, each tab names its own
 // package instead of the source they share.
 void ownTagsForSharedSources(std::vector<FamilyComponent>& components);
-
-// Orders two versions by the family's own rules.
-int compareFamilyVersions(Family family, std::string_view a, std::string_view b);
 
 // The running kernel's release ("6.6.13-200.fc39.x86_64"); empty below a root.
 std::string runningKernelRelease(const Root& root);

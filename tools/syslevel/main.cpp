@@ -1,10 +1,10 @@
 // syslevel: writes a report of the system's installed components, one block
 // of seven lines per component, for the Quindle report reader; or their
 // full facts as a snapshot; or what changed since a snapshot.
-#include "family_version_order.h"
 #include "snapshot.h"
 #include "sources.h"
 #include "terminal_text.h"
+#include "version_order.h"
 
 #include <cerrno>
 #include <clocale>
@@ -208,7 +208,7 @@ static std::size_t outputWidth() {
 // Where rpm's levels could not be ordered for want of librpmio, why.
 static void tellWhyRpmIsUnordered(const std::vector<Change>& changes) {
     for (auto& change : changes)
-        if (change.change == "changed" && change.after && change.after->family == "rpm") {
+        if (change.change == "changed" && change.after && change.after->family == Family::Rpm) {
             if (auto why = rpmVersionOrderError(); !why.empty())
                 tell(why + ": rpm's levels are not ordered, each that differs is \"changed\"");
             return;

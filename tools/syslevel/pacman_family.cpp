@@ -4,7 +4,7 @@
 #include "families.h"
 #include "pacman.h"
 #include "text.h"
-#include "family_version_order.h"
+#include "version_order.h"
 
 #include <map>
 #include <set>

@@ -5,7 +5,7 @@
 #include "rpm_history.h"
 #include "rpmdb.h"
 #include "text.h"
-#include "family_version_order.h"
+#include "version_order.h"
 
 #include <algorithm>
 #include <set>
@@ -66,9 +66,8 @@ const RpmPackage* pick(const std::vector<RpmPackage>& packages, const std::strin
     const RpmPackage* best = nullptr;
     auto own = [&](const RpmPackage& p) { return p.arch == arch || p.arch == "noarch"; };
     for (auto& p : packages) {
-        bool better =
-            !best || (own(p) && !own(*best)) ||
-            (own(p) == own(*best) && compareFamilyVersions(Family::Rpm, p.evr(), best->evr()) > 0);
+        bool better = !best || (own(p) && !own(*best)) ||
+                      (own(p) == own(*best) && sortOrder(Family::Rpm, p.evr(), best->evr()) > 0);
         if (better)
             best = &p;
     }
@@ -119,7 +118,7 @@ std::optional<FamilyComponent> kernelComponent(const Root& root, RpmDatabase& db
     if (kernels.empty())
         return std::nullopt;
     auto older = [](const RpmPackage& a, const RpmPackage& b) {
-        return compareFamilyVersions(Family::Rpm, a.evr(), b.evr()) < 0;
+        return sortOrder(Family::Rpm, a.evr(), b.evr()) < 0;
     };
     std::sort(kernels.begin(), kernels.end(), older);
     auto running = runningKernelRelease(root);

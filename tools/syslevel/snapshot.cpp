@@ -1,6 +1,6 @@
 #include "snapshot.h"
-#include "family_version_order.h"
 #include "text.h"
+#include "version_order.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +55,7 @@ std::string snapshotLine(const Entry& entry) {
     auto add = [&](const char* key, std::string_view text) {
         line += ",\"" + std::string(key) + "\":" + jsonOrNull(text);
     };
-    add("family", entry.family);
+    add("family", entry.family ? familyName(*entry.family) : "");
     add("kind", kindName(entry.category));
     add("type", std::string_view(entry.type).substr(0, 2));
     add("package", entry.package);
@@ -120,13 +120,12 @@ static std::string componentFrom(const nlohmann::json& object, Component& compon
         return "kind \"" + messageText(component.kind) + "\" is none of release, kernel, package";
     if (component.package.empty())
         return "no \"package\"";
-    if (!object.contains("family"))
-        component.family = "deb";
-    else if (!textField(object, "family", component.family, error))
+    std::string family = object.contains("family") ? "" : "deb";
+    if (!textField(object, "family", family, error))
         return error;
-    else if (!component.family.empty() && component.family != "deb" && component.family != "rpm" &&
-             component.family != "pacman")
-        return "family \"" + messageText(component.family) + "\" is none of deb, rpm, pacman";
+    component.family = familyNamed(family);
+    if (!family.empty() && !component.family)
+        return "family \"" + messageText(family) + "\" is none of deb, rpm, pacman";
     return {};
 }
 
@@ -166,14 +165,10 @@ Snapshot readSnapshot(std::string_view text) {
 // Two levels by the rules of the family both components are of; nothing
 // when they are of different families or a level is none of the family's.
 static std::optional<int> compareLevels(const Component& before, const Component& after) {
-    const auto& family = before.family.empty() ? after.family : before.family;
-    if (!after.family.empty() && after.family != family)
+    auto family = before.family ? before.family : after.family;
+    if (after.family && after.family != family)
         return std::nullopt;
-    if (family == "rpm")
-        return compareRpmVersions(before.version, after.version);
-    if (family == "pacman")
-        return comparePacmanVersions(before.version, after.version);
-    return compareDebianVersions(before.version, after.version);
+    return compareVersions(family.value_or(Family::Deb), before.version, after.version);
 }
 
 // How a component's level went from before to after; empty when it stayed.
@@ -241,8 +236,8 @@ std::vector<Change> changesBetween(const std::vector<Component>& before,
 static std::set<std::string> familiesOf(const std::vector<Component>& components) {
     std::set<std::string> families;
     for (auto& component : components)
-        if (!component.family.empty())
-            families.insert(component.family);
+        if (component.family)
+            families.insert(familyName(*component.family));
     return families;
 }
 

@@ -26,10 +26,10 @@ struct Component {
     std::string version;
     std::string prior;
     std::string priorDate;
-    // "deb", "rpm" or "pacman": whose rules order the levels; empty where
-    // the system had none of their databases. A snapshot without the key
-    // is Debian's, as syslevel wrote them before it ordered other families.
-    std::string family;
+    // Whose rules order the levels; none where the system had none of
+    // their databases. A snapshot without the key is Debian's, as syslevel
+    // wrote them before it ordered other families.
+    std::optional<Family> family;
 };
 Component componentOf(const Entry& entry);
 

@@ -5,6 +5,7 @@
 
 #include "page_fields.h"
 #include "report_form.h"
+#include "version_order.h"
 
 #include <cstddef>
 #include <map>
@@ -130,24 +131,24 @@ enum class Category { Release, Kernel, Package };
 
 struct Entry {
     Category category = Category::Package;
-    std::string package;      // the package; for release and kernel the report's name
-    std::string architecture; // empty when unknown
-    std::string source;       // the source package; empty for release and kernel
-    std::string upstream;     // the upstream version; empty when unknown
-    std::string priorDate;    // when the prior level was replaced, from dpkg's log
-    std::string file;         // where the information came from
-    std::string name;         // the component's name, first on the status line
-    std::string note;         // said on the name line in front of the description
-    std::string description;  // what the component is
-    std::string kind;         // one word of 16 or more characters in front of the tag
-    std::string tag;          // what the tab label should read
-    std::string version;      // the version the page's version field shortens
-    std::string id;           // the component id, at most kIdChars characters
-    std::string type;         // two-letter type code
-    std::string current;      // full installed level
-    std::string prior;        // full level before the last upgrade; empty when none
-    bool focusOnAbi = false;  // a kernel release: without a prior, show its ABI number
-    std::string family;       // "deb", "rpm", "pacman": whose rules order the levels; or none
+    std::string package;          // the package; for release and kernel the report's name
+    std::string architecture;     // empty when unknown
+    std::string source;           // the source package; empty for release and kernel
+    std::string upstream;         // the upstream version; empty when unknown
+    std::string priorDate;        // when the prior level was replaced, from dpkg's log
+    std::string file;             // where the information came from
+    std::string name;             // the component's name, first on the status line
+    std::string note;             // said on the name line in front of the description
+    std::string description;      // what the component is
+    std::string kind;             // one word of 16 or more characters in front of the tag
+    std::string tag;              // what the tab label should read
+    std::string version;          // the version the page's version field shortens
+    std::string id;               // the component id, at most kIdChars characters
+    std::string type;             // two-letter type code
+    std::string current;          // full installed level
+    std::string prior;            // full level before the last upgrade; empty when none
+    bool focusOnAbi = false;      // a kernel release: without a prior, show its ABI number
+    std::optional<Family> family; // whose rules order the levels; none without a package system
 };
 
 // How many characters each page field shows behind its leading blank, and
@@ -204,10 +205,5 @@ void distinctTabs(std::vector<Entry>& entries);
 // A message for standard error: control characters and stray bytes of the
 // machine's files become '?', so that none reaches the terminal raw.
 std::string messageText(std::string_view utf8);
-
-// Orders two versions by Debian's rules, as `dpkg --compare-versions`
-// answers: negative, zero or positive; nothing when either is no version
-// dpkg can order, or dpkg cannot be run.
-std::optional<int> compareDebianVersions(std::string_view a, std::string_view b);
 
 } // namespace syslevel
