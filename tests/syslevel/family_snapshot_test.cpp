@@ -52,10 +52,10 @@ struct Scratch {
 // The same keys as on Debian, each filled from the family's database: the
 // page's id and tab as the report shows them, in the report's order.
 TEST(FamilySnapshot, FullFactsOnEveryRoot) {
-    const std::set<std::string> keys = {"schema",   "family",       "kind",       "type",
-                                        "package",  "architecture", "source",     "version",
-                                        "upstream", "prior",        "prior_date", "description",
-                                        "file",     "component_id", "tab"};
+    const std::set<std::string> keys = {
+        "schema", "family",       "kind",     "type",  "package",    "architecture",
+        "source", "version",      "upstream", "prior", "prior_date", "description",
+        "file",   "component_id", "tab",      "state", "date",       "report"};
     const std::pair<const char*, const char*> roots[] = {
         {"rpm", "rpm"}, {"dnf", "rpm"}, {"zypper", "rpm"}, {"pacman", "pacman"}};
     for (auto [root, family] : roots) {

@@ -72,7 +72,8 @@ Session currentSession() {
     return session;
 }
 
-std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session) {
+std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session,
+                                  std::vector<Entry>* others) {
     std::vector<Entry> entries;
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
@@ -85,7 +86,7 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     }
     if (auto kernel = kernelEntry(root, messages))
         entries.push_back(std::move(*kernel));
-    auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages);
+    auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages, others);
     if (!packages) {
         if (auto libc = libcEntry(root, messages))
             entries.push_back(std::move(*libc));
@@ -99,6 +100,8 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     distinctIds(entries);
     distinctTabs(entries);
     ofFamily(entries, packageSystem(root, packages.has_value()));
+    if (others)
+        ofFamily(*others, packageSystem(root, packages.has_value()));
     return entries;
 }
 

@@ -26,10 +26,11 @@ static constexpr const char* kUsage =
     "Writes a report of the installed system components to standard output:\n"
     "the operating system release, the kernel, the C library, the init system,\n"
     "the windowing system, the desktop environment, the graphics stack, the\n"
-    "toolkit and the essential packages (or only the C library where there is\n"
-    "no dpkg database).\n"
+    "toolkit and the essential or base packages of dpkg, rpm or pacman (only\n"
+    "the C library where there is no package database).\n"
     "\n"
-    "  --json            the full facts instead: one JSON object per component\n"
+    "  --json            the full facts instead: one JSON object per component,\n"
+    "                    then one per other package the package system knows\n"
     "  --since SNAPSHOT  what changed since SNAPSHOT (a saved --json): on this\n"
     "                    system, below --root, or in the snapshot NOW; '-' is\n"
     "                    standard input. Exit status 0: nothing changed, 1:\n"
@@ -112,11 +113,12 @@ static std::variant<Options, int> parseOptions(int argc, char** argv) {
     return options;
 }
 
-static std::vector<Entry> readSystem(const Options& options) {
+// The report's entries; with others, every other package goes there.
+static std::vector<Entry> readSystem(const Options& options, std::vector<Entry>* others = nullptr) {
     Root root = options.root ? Root(*options.root) : Root();
     Messages messages;
-    auto entries =
-        collectEntries(root, messages, root.isRunningSystem() ? currentSession() : Session{});
+    auto entries = collectEntries(root, messages,
+                                  root.isRunningSystem() ? currentSession() : Session{}, others);
     for (auto& message : messages)
         tell(message);
     return entries;
@@ -140,10 +142,13 @@ static int writeReport(const Options& options) {
 }
 
 static int writeSnapshot(const Options& options) {
-    auto entries = readSystem(options);
+    std::vector<Entry> others;
+    auto entries = readSystem(options, &others);
     std::string text;
-    for (auto& entry : entries)
-        text += snapshotLine(entry) + '\n';
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        text += snapshotLine(entries[i], i + 1) + '\n';
+    for (auto& entry : others)
+        text += snapshotLine(entry, 0) + '\n';
     if (!put(text) || !flushed()) {
         tell(std::string("cannot write the snapshot: ") + std::strerror(errno));
         return 1;
@@ -230,7 +235,10 @@ static int writeChanges(const Options& options) {
         }
         after = std::move(now.components);
     } else {
-        for (auto& entry : readSystem(options))
+        std::vector<Entry> others;
+        for (auto& entry : readSystem(options, &others))
+            after.push_back(componentOf(entry));
+        for (auto& entry : others)
             after.push_back(componentOf(entry));
         if (after.empty()) {
             tell("no component could be read");

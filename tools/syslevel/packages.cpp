@@ -71,13 +71,24 @@ static bool isWanted(std::string_view name) {
 
 // What the status database holds of interest, kept within bounds: the
 // first max essential packages by name and the few wanted ones.
+// Of every package dpkg knows, when they are asked for, at most this many.
+static constexpr std::size_t kMaxPackages = 100000;
+
 struct Database {
     std::map<std::pair<std::string, std::string>, DpkgPackage> essential;
     std::size_t essentialCount = 0;
     std::map<std::string, std::vector<DpkgPackage>> wanted;
+    std::vector<DpkgPackage>* all = nullptr; // every package in any state but not-installed
+    std::size_t allCount = 0;
 };
 
+static bool known(const DpkgPackage& package) {
+    return !package.state.empty() && !package.state.ends_with(" not-installed");
+}
+
 static void take(Database& database, DpkgPackage&& package, std::size_t max) {
+    if (database.all && known(package) && ++database.allCount <= kMaxPackages)
+        database.all->push_back(package);
     if (!package.installed)
         return;
     if (isWanted(package.name)) {
@@ -94,7 +105,8 @@ static void take(Database& database, DpkgPackage&& package, std::size_t max) {
         database.essential.erase(std::prev(database.essential.end()));
 }
 
-static std::optional<Database> readStatus(const Root& root, std::size_t max, Messages& messages) {
+static std::optional<Database> readStatus(const Root& root, std::size_t max, Messages& messages,
+                                          std::vector<DpkgPackage>* all) {
     auto file = root.open(kStatusFile);
     if (!file.isOpen()) {
         if (!file.missing || root.exists("/var/lib/dpkg"))
@@ -104,6 +116,7 @@ static std::optional<Database> readStatus(const Root& root, std::size_t max, Mes
     LineReader reader(std::move(file));
     DpkgStatusParser parser;
     Database database;
+    database.all = all;
     std::string_view line;
     while (reader.next(line))
         if (auto package = parser.line(line))
@@ -118,6 +131,9 @@ static std::optional<Database> readStatus(const Root& root, std::size_t max, Mes
         messages.push_back(std::string(kStatusFile) + ": " +
                            std::to_string(parser.problemCount - parser.problems.size()) +
                            " more problem(s)");
+    if (database.allCount > kMaxPackages)
+        messages.push_back(std::string(kStatusFile) + ": " + std::to_string(database.allCount) +
+                           " packages; the first " + std::to_string(kMaxPackages) + " are kept");
     return database;
 }
 
@@ -273,13 +289,17 @@ static Entry packageEntry(const Found& found) {
     entry.current = package.version;
     entry.prior = found.prior.version;
     entry.priorDate = found.prior.date;
+    entry.since = found.prior.since;
+    entry.state = package.state;
     entry.note = found.note;
     return entry;
 }
 
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,
-                                                 const Session& session, Messages& messages) {
-    auto database = readStatus(root, max, messages);
+                                                 const Session& session, Messages& messages,
+                                                 std::vector<Entry>* others) {
+    std::vector<DpkgPackage> all;
+    auto database = readStatus(root, max, messages, others ? &all : nullptr);
     if (!database)
         return std::nullopt;
 
@@ -301,13 +321,22 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
         --room;
     }
 
+    auto reported = found.size();
+    std::set<std::pair<std::string, std::string>> onReport;
+    for (auto& item : found)
+        onReport.emplace(item.package.name, item.package.architecture);
+    for (auto& package : all)
+        if (!onReport.count({package.name, package.architecture}))
+            found.push_back({std::move(package), "", "", {}, {}});
+
     findPriors(root, found, messages);
     std::vector<Entry> entries;
-    for (auto& item : found) {
-        if (item.package.version.empty())
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto& item = found[i];
+        if (i < reported && item.package.version.empty())
             messages.push_back(std::string(kStatusFile) + ": " + item.package.name +
                                " has no Version");
-        entries.push_back(packageEntry(item));
+        (i < reported ? entries : *others).push_back(packageEntry(item));
     }
     return entries;
 }

@@ -47,14 +47,16 @@ void PriorFinder::line(std::string_view line) {
         auto i = it->second;
         const auto& package = m_packages[i];
         bool architectureFits = event->architecture.empty() || package.architecture.empty() ||
-                                event->architecture == package.architecture;
+                                event->architecture == package.architecture ||
+                                event->architecture == "all" || package.architecture == "all";
         if (m_settled[i] || !architectureFits || event->to != package.version)
             continue;
+        auto when = std::string(event->date) + ' ' + std::string(event->time);
         if (!event->upgrade)
-            m_thisLog[i] = Prior{};
+            m_thisLog[i] = Prior{{}, {}, when.substr(0, kMaxFieldValue)};
         else if (event->from != package.version)
-            m_thisLog[i] = Prior{std::string(event->from.substr(0, kMaxFieldValue)),
-                                 std::string(event->date) + ' ' + std::string(event->time)};
+            m_thisLog[i] = Prior{std::string(event->from.substr(0, kMaxFieldValue)), when,
+                                 when.substr(0, kMaxFieldValue)};
     }
 }
 

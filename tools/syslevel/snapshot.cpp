@@ -50,25 +50,35 @@ static std::string jsonOrNull(std::string_view text) {
     return text.empty() ? "null" : jsonString(text);
 }
 
-std::string snapshotLine(const Entry& entry) {
+static std::string stateOf(const Entry& entry) {
+    if (entry.category != Category::Package)
+        return {};
+    return entry.state.empty() ? "installed" : entry.state;
+}
+
+std::string snapshotLine(const Entry& entry, std::size_t reportPosition) {
     std::string line = "{\"schema\":" + std::to_string(kSnapshotSchema);
     auto add = [&](const char* key, std::string_view text) {
         line += ",\"" + std::string(key) + "\":" + jsonOrNull(text);
     };
+    bool onReport = reportPosition > 0;
     add("family", entry.family ? familyName(*entry.family) : "");
     add("kind", kindName(entry.category));
-    add("type", std::string_view(entry.type).substr(0, 2));
+    add("type", onReport ? std::string_view(entry.type).substr(0, 2) : "");
     add("package", entry.package);
     add("architecture", entry.architecture);
+    add("state", stateOf(entry));
     add("source", entry.source);
     add("version", entry.current);
     add("upstream", entry.upstream);
     add("prior", entry.prior);
     add("prior_date", entry.prior.empty() ? "" : entry.priorDate);
+    add("date", entry.since.empty() && !entry.prior.empty() ? entry.priorDate : entry.since);
     add("description", entry.description);
     add("file", entry.file);
-    add("component_id", entry.id);
-    add("tab", tabOf(entry));
+    line += ",\"report\":" + (onReport ? std::to_string(reportPosition) : std::string("null"));
+    add("component_id", onReport ? entry.id : "");
+    add("tab", onReport ? tabOf(entry) : "");
     return line + '}';
 }
 
@@ -80,7 +90,9 @@ Component componentOf(const Entry& entry) {
             entry.current,
             entry.prior,
             entry.priorDate,
-            entry.family};
+            entry.family,
+            entry.category == Category::Package ? stateOf(entry) : "",
+            entry.since.empty() && !entry.prior.empty() ? entry.priorDate : entry.since};
 }
 
 // A text field of an object: its text, empty for null or when absent.
@@ -113,7 +125,9 @@ static std::string componentFrom(const nlohmann::json& object, Component& compon
                              {"source", &component.source},
                              {"version", &component.version},
                              {"prior", &component.prior},
-                             {"prior_date", &component.priorDate}})
+                             {"prior_date", &component.priorDate},
+                             {"state", &component.state},
+                             {"date", &component.date}})
         if (!textField(object, key, *text, error))
             return error;
     if (component.kind != "release" && component.kind != "kernel" && component.kind != "package")
@@ -171,10 +185,22 @@ static std::optional<int> compareLevels(const Component& before, const Component
     return compareVersions(family.value_or(Family::Deb), before.version, after.version);
 }
 
+// Whether the package's files are on the system: in any state dpkg records
+// but these two, where only its configuration files are left, or nothing.
+static bool present(const Component& component) {
+    return !component.state.ends_with("config-files") &&
+           !component.state.ends_with("not-installed");
+}
+
 // How a component's level went from before to after; empty when it stayed.
 static std::string changeOf(const Component& before, const Component& after) {
-    if (before.version == after.version)
+    if (present(before) != present(after))
+        return present(after) ? "new" : "removed";
+    if (!present(after))
         return {};
+    if (before.version == after.version)
+        return before.state == after.state || before.state.empty() || after.state.empty() ? ""
+                                                                                          : "state";
     if (before.version.empty() || after.version.empty())
         return "changed";
     auto order = compareLevels(before, after);
@@ -220,7 +246,8 @@ std::vector<Change> changesBetween(const std::vector<Component>& before,
     std::vector<Change> changes;
     for (std::size_t j = 0; j < after.size(); ++j) {
         if (!match[j]) {
-            changes.push_back({"new", std::nullopt, after[j]});
+            if (present(after[j]))
+                changes.push_back({"new", std::nullopt, after[j]});
             continue;
         }
         auto change = changeOf(before[*match[j]], after[j]);
@@ -228,7 +255,7 @@ std::vector<Change> changesBetween(const std::vector<Component>& before,
             changes.push_back({change, before[*match[j]], after[j]});
     }
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (!used[i])
+        if (!used[i] && present(before[i]))
             changes.push_back({"removed", before[i], std::nullopt});
     return changes;
 }
@@ -254,6 +281,14 @@ static const Component& either(const Change& change) {
     return change.after ? *change.after : *change.before;
 }
 
+// When the change came in, as the package system's log has it: the time
+// the installed level came in (by an upgrade or an install).
+static std::string dateOf(const Change& change) {
+    if (!change.after || change.change == "removed")
+        return {};
+    return change.after->date.empty() ? change.after->priorDate : change.after->date;
+}
+
 std::string changeLine(const Change& change) {
     const auto& component = either(change);
     std::string line = "{\"change\":" + jsonString(change.change);
@@ -263,10 +298,12 @@ std::string changeLine(const Change& change) {
     add("package", component.package);
     add("from", change.before ? change.before->version : "");
     add("to", change.after ? change.after->version : "");
+    add("from_state", change.before ? change.before->state : "");
+    add("to_state", change.after ? change.after->state : "");
     add("kind", component.kind);
     add("architecture", component.architecture);
     add("source", component.source);
-    add("date", change.after ? change.after->priorDate : "");
+    add("date", dateOf(change));
     return line + '}';
 }
 
@@ -291,6 +328,16 @@ static std::string fitted(const std::string& text, std::size_t width) {
     return text.substr(0, keep) + "…";
 }
 
+static int groupOf(const std::string& change) {
+    int group = 0;
+    for (auto name : {"upgraded", "downgraded", "new", "removed", "state", "changed"}) {
+        if (change == name)
+            return group;
+        ++group;
+    }
+    return group;
+}
+
 std::string changeTable(const std::vector<Change>& changes, std::size_t width) {
     std::map<std::string, int> names;
     for (auto& change : changes)
@@ -303,13 +350,23 @@ std::string changeTable(const std::vector<Change>& changes, std::size_t width) {
         if (names[package] > 1 && !component.architecture.empty())
             package += ':' + component.architecture;
         auto level = [](const std::optional<Component>& side) {
-            return side && !side->version.empty() ? side->version : std::string("-");
+            if (!side || side->version.empty())
+                return std::string("-");
+            auto state = std::string_view(side->state);
+            state.remove_prefix(std::min(state.size(), state.rfind(' ') + 1));
+            return state.empty() || state == "installed"
+                       ? side->version
+                       : side->version + " (" + std::string(state) + ")";
         };
-        rows.push_back(
-            {change.change, package, level(change.before), level(change.after),
-             change.after && !change.after->priorDate.empty() ? change.after->priorDate : "-",
-             component.source.empty() ? "-" : component.source});
+        auto date = dateOf(change);
+        rows.push_back({change.change, package, level(change.before), level(change.after),
+                        date.empty() ? "-" : date,
+                        component.source.empty() ? "-" : component.source});
     }
+    // Grouped by change, each group in the order of the snapshot.
+    std::stable_sort(rows.begin() + 1, rows.end(), [](const auto& a, const auto& b) {
+        return groupOf(a.front()) < groupOf(b.front());
+    });
     for (auto& row : rows)
         for (auto& cell : row)
             cell = messageText(cell);

@@ -14,8 +14,9 @@ namespace syslevel {
 // The snapshot's form; a later form gets another number.
 inline constexpr int kSnapshotSchema = 1;
 
-// One line of a snapshot, without its line end.
-std::string snapshotLine(const Entry& entry);
+// One line of a snapshot, without its line end; reportPosition is the
+// entry's block in the report (from 1), 0 for a package not on it.
+std::string snapshotLine(const Entry& entry, std::size_t reportPosition = 1);
 
 // What a snapshot holds of one component; empty texts where it holds null.
 struct Component {
@@ -30,6 +31,10 @@ struct Component {
     // their databases. A snapshot without the key is Debian's, as syslevel
     // wrote them before it ordered other families.
     std::optional<Family> family;
+    // A package's state: dpkg's status words ("install ok unpacked") or
+    // "installed"; empty for the release and kernel.
+    std::string state;
+    std::string date; // when the level came in, from the package system's log
 };
 Component componentOf(const Entry& entry);
 
@@ -44,9 +49,11 @@ Snapshot readSnapshot(std::string_view text);
 // A component whose level differs between two snapshots, ordered by the
 // rules of the family both are of (of the one that has a family, Debian's
 // where neither has). "changed" where a level is no version those rules
-// can order, or the two are of different families.
+// can order, or the two are of different families; "state" where only the
+// package's state changed. A package whose files are gone (dpkg's
+// config-files, not-installed) counts as not there.
 struct Change {
-    std::string change; // "upgraded", "downgraded", "new", "removed", "changed"
+    std::string change; // "upgraded", "downgraded", "new", "removed", "changed", "state"
     std::optional<Component> before, after;
 };
 // The changes from before to after: in the order of after, then the

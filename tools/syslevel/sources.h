@@ -33,13 +33,17 @@ std::optional<Entry> libcEntry(const Root& root, Messages& messages);
 // The packages users look for (C library, init system, windowing system,
 // toolkit) where installed, then the essential packages by name, at most
 // max in all. Missing when the system has no readable dpkg status database.
+// With others, every other package dpkg knows (in any state but
+// not-installed) goes there, for the snapshot.
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,
-                                                 const Session& session, Messages& messages);
+                                                 const Session& session, Messages& messages,
+                                                 std::vector<Entry>* others = nullptr);
 
 // All entries of the report, at most kMaxBlocks, the release and kernel
-// first, with distinct ids and tabs.
-std::vector<Entry> collectEntries(const Root& root, Messages& messages,
-                                  const Session& session = {});
+// first, with distinct ids and tabs. With others, every other installed
+// package goes there, by the package system's order of its database.
+std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session = {},
+                                  std::vector<Entry>* others = nullptr);
 
 // The graphical session syslevel runs in, from its environment.
 Session currentSession();

@@ -31,6 +31,7 @@ struct DpkgPackage {
     std::string source;  // the Source field's package name; empty when there is none
     std::string summary; // first line of Description
     bool essential = false;
+    std::string state;      // the Status field's words: "install ok installed", ...
     bool installed = false; // Status: install|hold ok installed
     bool multiArchSame = false;
 };
@@ -94,10 +95,13 @@ struct Installed {
 struct Prior {
     std::string version;
     std::string date;
+    std::string since; // when the installed version came in, by an upgrade or an install
 };
 
 // The prior levels of some installed packages from dpkg's logs, fed newest
-// log first, each log from its start. Within a log the latest line that
+// log first, each log from its start. A line of another architecture
+// counts where one of the two is "all" (dpkg logs a change between "all"
+// and a machine's architecture under the old one). Within a log the latest line that
 // brought the installed version in decides: an upgrade to it gives its old
 // version, an install of it (after a removal) none; a reinstall of the same
 // version counts for nothing. Once a log has decided for a package, older
@@ -136,6 +140,8 @@ struct Entry {
     std::string source;           // the source package; empty for release and kernel
     std::string upstream;         // the upstream version; empty when unknown
     std::string priorDate;        // when the prior level was replaced, from dpkg's log
+    std::string since;            // when the installed level came in (upgrade or install)
+    std::string state;            // the package system's state of it; empty: installed
     std::string file;             // where the information came from
     std::string name;             // the component's name, first on the status line
     std::string note;             // said on the name line in front of the description
