@@ -156,6 +156,10 @@ TEST(SafeTexts, ControlCharactersAndStrayBytes) {
         {"long\xc0\x9b", "long??", "\"long\\ufffd\\ufffd\""}, // an overlong form
         {"half\xe2\x82", "half??", "\"half\\ufffd\\ufffd\""},
         {"q\"b\\", "q\"b\\", "\"q\\\"b\\\\\""},
+        {"rlo\u202Egnp.exe", "rlo?gnp.exe", "\"rlo\\u202egnp.exe\""}, // bidirectional controls
+        {"iso\u2067x\u2069", "iso?x?", "\"iso\\u2067x\\u2069\""},
+        {"mark\u200F\u061C", "mark??", "\"mark\\u200f\\u061c\""},
+        {"dash\u2010", "dash\u2010", "\"dash\u2010\""}, // a neighbour that is no control
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -277,6 +277,14 @@ TEST_F(Machine, ForeignSnapshotsAreTroubleInOneLine) {
         {"bad-version", "{\"schema\":1,\"kind\":\"package\",\"package\":\"x\",\"version\":3}\n",
          "line 1: \"version\" is not a text"},
         {"empty", "", "no component: not a syslevel snapshot"},
+        {"brackets", std::string(64 << 20, '['),
+         "line 1: longer than 1 MiB: not a syslevel snapshot"},
+        {"nested",
+         "{\"schema\":1,\"kind\":\"package\",\"package\":" + std::string(1000, '[') + "\n",
+         "line 1: nested JSON: not a syslevel snapshot"},
+        {"long-name",
+         "{\"schema\":1,\"kind\":\"package\",\"package\":\"" + std::string(10 << 20, 'x') + "\"}\n",
+         "line 1: longer than 1 MiB: not a syslevel snapshot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -242,25 +242,34 @@ static std::vector<std::string> logFiles(const Root& root) {
 // The prior level of each package: the old version of the latest upgrade
 // to its installed one. The logs are read from the newest back, each from
 // its start, and no further than the finder needs.
+// Of all logs together at most this much is read.
+static constexpr std::size_t kMaxLogBytes = std::size_t{1} << 30;
+
 static void findPriors(const Root& root, std::vector<Found>& found, Messages& messages) {
     std::vector<Installed> installed;
     for (auto& item : found)
         installed.push_back({item.package.name, item.package.architecture, item.package.version});
     PriorFinder finder(std::move(installed));
+    std::size_t budget = kMaxLogBytes;
     for (auto& path : logFiles(root)) {
         if (finder.done())
             break;
+        if (budget == 0) {
+            messages.push_back("/var/log/dpkg.log*: read no further than 1 GiB in all");
+            break;
+        }
         auto file = root.open(path);
         if (!file.isOpen()) {
             if (!file.missing)
                 messages.push_back(path + ": " + file.error);
             continue;
         }
-        LineReader reader(std::move(file));
+        LineReader reader(std::move(file), std::min(budget, LineReader::kMaxBytes));
         std::string_view line;
         while (reader.next(line))
             finder.line(line);
         finder.endLog();
+        budget -= reader.bytesRead();
         if (!reader.error.empty())
             messages.push_back(path + ": " + reader.error);
     }

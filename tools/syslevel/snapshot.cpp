@@ -46,8 +46,18 @@ std::string jsonString(std::string_view utf8) {
     return out + '"';
 }
 
+// A field's text, at most kMaxSnapshotField bytes, cut before a character.
+static std::string_view bounded(std::string_view text) {
+    if (text.size() <= kMaxSnapshotField)
+        return text;
+    auto end = kMaxSnapshotField;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 static std::string jsonOrNull(std::string_view text) {
-    return text.empty() ? "null" : jsonString(text);
+    return text.empty() ? "null" : jsonString(bounded(text));
 }
 
 static std::string stateOf(const Entry& entry) {
@@ -143,6 +153,28 @@ static std::string componentFrom(const nlohmann::json& object, Component& compon
     return {};
 }
 
+// How deep arrays and objects nest in a line, strings left out.
+static std::size_t nesting(std::string_view line) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Snapshot readSnapshot(std::string_view text) {
     Snapshot snapshot;
     std::size_t number = 0;
@@ -157,6 +189,15 @@ Snapshot readSnapshot(std::string_view text) {
         if (snapshot.components.size() == kMaxSnapshotComponents) {
             snapshot.error =
                 where + "more than " + std::to_string(kMaxSnapshotComponents) + " components";
+            return snapshot;
+        }
+        if (line.size() > kMaxSnapshotLine) {
+            snapshot.error = where + "longer than " + std::to_string(kMaxSnapshotLine >> 20) +
+                             " MiB: not a syslevel snapshot";
+            return snapshot;
+        }
+        if (nesting(line) > 1) {
+            snapshot.error = where + "nested JSON: not a syslevel snapshot";
             return snapshot;
         }
         auto object = nlohmann::json::parse(line, nullptr, false);

@@ -42,8 +42,13 @@ struct Snapshot {
     std::vector<Component> components;
     std::string error; // why the text is no snapshot; empty when it is one
 };
-// At most kMaxSnapshotComponents components; a longer text is refused.
+// At most kMaxSnapshotComponents components, each a flat object of at
+// most kMaxSnapshotLine bytes (syslevel writes no field longer than
+// kMaxSnapshotField bytes, so its own lines stay far below); other texts
+// are refused before they are parsed.
 inline constexpr std::size_t kMaxSnapshotComponents = 100000;
+inline constexpr std::size_t kMaxSnapshotLine = 1 << 20;
+inline constexpr std::size_t kMaxSnapshotField = 4096;
 Snapshot readSnapshot(std::string_view text);
 
 // A component whose level differs between two snapshots, ordered by the

@@ -67,9 +67,17 @@ inline std::optional<CodePoint> frontCodePoint(std::string_view text) {
     return CodePoint{value, length};
 }
 
-// C0 controls, DEL and the C1 controls, which a terminal may act on.
+// The bidirectional controls (embeddings, overrides, isolates and marks),
+// which reorder what a terminal shows around them.
+inline bool isBidiControl(std::uint32_t value) {
+    return value == 0x061C || value == 0x200E || value == 0x200F ||
+           (value >= 0x202A && value <= 0x202E) || (value >= 0x2066 && value <= 0x2069);
+}
+
+// C0 controls, DEL, the C1 controls and the bidirectional controls, which a
+// terminal may act on.
 inline bool isControl(std::uint32_t value) {
-    return value < 0x20 || (value >= 0x7F && value < 0xA0);
+    return value < 0x20 || (value >= 0x7F && value < 0xA0) || isBidiControl(value);
 }
 
 } // namespace syslevel

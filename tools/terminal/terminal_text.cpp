@@ -43,14 +43,25 @@ std::string shownCharacter(unsigned char byte) {
     return c == U'\u00BB' ? ">>" : "?";
 }
 
+bool isBidiControl(char32_t c) {
+    return c == U'\u061C' || c == U'\u200E' || c == U'\u200F' ||
+           (c >= U'\u202A' && c <= U'\u202E') || (c >= U'\u2066' && c <= U'\u2069');
+}
+
 std::string inLocale(std::string_view utf8) {
-    if (localeIsUtf8())
-        return std::string(utf8);
+    const bool utf8Locale = localeIsUtf8();
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t start = at;
         const char32_t c = nextCharacter(utf8, at);
-        const std::string bytes = c < 0x80 ? std::string(1, static_cast<char>(c)) : localeBytes(c);
-        out += bytes.empty() ? "?" : bytes;
+        if (isBidiControl(c))
+            out += '?';
+        else if (utf8Locale || c < 0x80)
+            out += utf8.substr(start, at - start);
+        else if (const std::string bytes = localeBytes(c); !bytes.empty())
+            out += bytes;
+        else
+            out += '?';
     }
     return out;
 }
