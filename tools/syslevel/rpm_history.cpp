@@ -38,11 +38,19 @@ std::string utcTime(std::int64_t seconds) {
     return text;
 }
 
+// Texts of the history kept at most this long, so that rows that repeat a
+// long value cost no memory to speak of.
+constexpr std::size_t kMaxText = 512;
+
+std::string_view bounded(std::string_view text) {
+    return text.substr(0, kMaxText);
+}
+
 std::string evrOf(std::int64_t epoch, std::string_view version, std::string_view release) {
     std::string evr = epoch > 0 ? std::to_string(epoch) + ":" : std::string();
-    evr += version;
+    evr += bounded(version);
     if (!release.empty())
-        evr += "-" + std::string(release);
+        evr += "-" + std::string(bounded(release));
     return evr;
 }
 
@@ -163,9 +171,12 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
         return false;
     }
     // Each transaction's items of one name, in order: what came in (an
-    // install, upgrade, downgrade or reinstall) and what it replaced.
+    // install, upgrade, downgrade or reinstall) and what it replaced. Texts
+    // are cut in the statement already, so that sorting rows that repeat
+    // a long one costs SQLite no memory to speak of.
     static constexpr const char* kItems =
-        "SELECT ti.trans_id, ti.action, r.epoch, r.version, r.release, r.arch, t.dt_begin "
+        "SELECT ti.trans_id, ti.action, r.epoch, substr(r.version, 1, 512), "
+        "substr(r.release, 1, 512), substr(r.arch, 1, 512), t.dt_begin "
         "FROM trans_item ti JOIN rpm r ON r.item_id = ti.item_id "
         "LEFT JOIN trans t ON t.id = ti.trans_id "
         "WHERE r.name = ? AND ti.state = 1 " // carried out
@@ -180,7 +191,7 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
         bool done = history->query(kItems, {name}, [&](const SqliteRow& row) {
             items.push_back({row.integer(0), static_cast<int>(row.integer(1)),
                              evrOf(row.integer(2), row.text(3), row.text(4)),
-                             std::string(row.text(5)), utcTime(row.integer(6))});
+                             std::string(bounded(row.text(5))), utcTime(row.integer(6))});
             return items.size() < kMaxHistoryItems;
         });
         if (!done)
