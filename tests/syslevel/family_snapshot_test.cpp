@@ -63,7 +63,15 @@ TEST(FamilySnapshot, FullFactsOnEveryRoot) {
         auto objects = snapshotOf(root);
         auto report = runSyslevel({"--root", (kRoots / root).string()});
         auto views = pageViews(report.out);
-        ASSERT_EQ(objects.size(), views.size());
+        ASSERT_GE(objects.size(), views.size());
+        for (std::size_t i = views.size(); i < objects.size(); ++i) {
+            SCOPED_TRACE(objects[i].dump());
+            EXPECT_TRUE(objects[i]["report"].is_null());
+            EXPECT_TRUE(objects[i]["tab"].is_null());
+            EXPECT_EQ(objects[i]["kind"], "package");
+            EXPECT_EQ(objects[i]["state"], "installed");
+        }
+        objects.resize(views.size());
         for (std::size_t i = 0; i < objects.size(); ++i) {
             auto& object = objects[i];
             SCOPED_TRACE(object.dump());
@@ -87,6 +95,20 @@ TEST(FamilySnapshot, FullFactsOnEveryRoot) {
             EXPECT_EQ(object["kind"] == "kernel", object["type"] == "KN");
         }
     }
+}
+
+// Every package pacman keeps in its local database, once each.
+TEST(FamilySnapshot, EveryPacmanPackage) {
+    std::set<std::string> folders, packages;
+    for (auto& entry : fs::directory_iterator(kRoots / "pacman/var/lib/pacman/local"))
+        if (entry.is_directory())
+            folders.insert(entry.path().filename().string());
+    for (auto& object : snapshotOf("pacman"))
+        if (object["kind"] == "package")
+            EXPECT_TRUE(
+                packages.insert(text(object["package"]) + "-" + text(object["version"])).second)
+                << object.dump();
+    EXPECT_EQ(packages, folders);
 }
 
 TEST(FamilySnapshot, PackagesKernelAndDates) {
@@ -195,6 +217,7 @@ TEST(FamilySince, RpmOrdersByRpmsRules) {
                                {"sinking", {"downgraded", "3.0-1", "2.5-1"}},
                                {"fresh", {"new", "null", "0.1-1"}},
                                {"gone", {"removed", "1.0-1", "null"}},
+                               {"kernel-core", {"new", "null", "6.6.13-200.fc39"}},
                            });
     EXPECT_EQ(changes["Linux"]["kind"], "kernel");
 }
@@ -214,6 +237,7 @@ TEST(FamilySince, PacmanOrdersByPacmansRules) {
                                {"sinking", {"downgraded", "3.0-1", "2.5-1"}},
                                {"fresh", {"new", "null", "0.1-1"}},
                                {"gone", {"removed", "1.0-1", "null"}},
+                               {"linux", {"upgraded", "6.7.3.arch1-1", "6.7.4.arch1-1"}},
                            });
     auto log = slurp(kRoots / "pacman/var/log/pacman.log");
     for (auto& [package, change] : changes) {

@@ -77,11 +77,13 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     std::vector<Entry> entries;
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
-    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages)) {
+    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages, others)) {
         entries.insert(entries.end(), family->entries.begin(), family->entries.end());
         distinctIds(entries);
         distinctTabs(entries);
         ofFamily(entries, family->family);
+        if (others)
+            ofFamily(*others, family->family);
         return entries;
     }
     if (auto kernel = kernelEntry(root, messages))

@@ -18,12 +18,12 @@ std::optional<Family> otherFamily(const Root& root) {
 }
 
 std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages) {
+                                             std::vector<std::string>& messages, bool withOthers) {
     auto family = otherFamily(root);
     if (!family)
         return std::nullopt;
-    auto report = *family == Family::Rpm ? rpmComponents(root, max, messages)
-                                         : pacmanComponents(root, max, messages);
+    auto report = *family == Family::Rpm ? rpmComponents(root, max, messages, withOthers)
+                                         : pacmanComponents(root, max, messages, withOthers);
     if (report)
         ownTagsForSharedSources(report->components);
     return report;
@@ -40,10 +40,11 @@ void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
 }
 
 std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
-                                           std::vector<std::string>& messages) {
+                                           std::vector<std::string>& messages,
+                                           std::vector<Entry>* others) {
     if (max == 0 || root.exists("/var/lib/dpkg/status"))
         return std::nullopt;
-    auto family = familyComponents(root, max, messages);
+    auto family = familyComponents(root, max, messages, others != nullptr);
     if (!family)
         return std::nullopt;
     FamilyEntries found{family->family, {}};
@@ -55,6 +56,9 @@ std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
     for (auto& component : family->components)
         if (entries.size() < max)
             entries.push_back(std::move(component.entry));
+    if (others)
+        for (auto& component : family->others)
+            others->push_back(std::move(component.entry));
     return found;
 }
 

@@ -25,7 +25,11 @@ struct FamilyComponent {
 struct FamilyReport {
     Family family;
     std::vector<FamilyComponent> components; // the kernel first, when there is one
+    std::vector<FamilyComponent> others;     // every other installed package, when asked for
 };
+
+// Of every installed package, for a snapshot, at most this many.
+inline constexpr std::size_t kMaxFamilyPackages = 100000;
 
 // The family of the system below root when it is not Debian's: an rpm
 // database (any backend) or a pacman database; nothing otherwise.
@@ -34,8 +38,10 @@ std::optional<Family> otherFamily(const Root& root);
 // The components of an rpm or pacman system, at most max; nothing when root
 // holds neither database or its database cannot be read (a message says
 // why: a backend other than sqlite is not read).
+// With withOthers, every other installed package too.
 std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages);
+                                             std::vector<std::string>& messages,
+                                             bool withOthers = false);
 
 // Where several packages come from one source, each tab names its own
 // package instead of the source they share.
@@ -53,9 +59,9 @@ Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
                         std::string_view description);
 
 std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
-                                          std::vector<std::string>& messages);
+                                          std::vector<std::string>& messages, bool withOthers);
 std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages);
+                                             std::vector<std::string>& messages, bool withOthers);
 
 // The report's blocks after the release on an rpm or pacman system without
 // a dpkg database: the kernel, then the family's components; nothing
@@ -64,8 +70,10 @@ struct FamilyEntries {
     Family family;
     std::vector<Entry> entries;
 };
+// With others, every other installed package goes there.
 std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
-                                           std::vector<std::string>& messages);
+                                           std::vector<std::string>& messages,
+                                           std::vector<Entry>* others = nullptr);
 
 // What a component of the kind is called on the name line.
 inline constexpr const char* kBaseSetKind = "base-set-package";

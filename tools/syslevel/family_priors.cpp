@@ -12,6 +12,7 @@ std::string withoutZeroEpoch(std::string_view evr) {
 }
 
 std::size_t PriorLevels::want(std::string package, std::string arch, std::string installed) {
+    m_byName.emplace(package, m_items.size());
     m_items.push_back({std::move(package), std::move(arch), withoutZeroEpoch(installed), {}, {}});
     return m_items.size() - 1;
 }
@@ -19,8 +20,10 @@ std::size_t PriorLevels::want(std::string package, std::string arch, std::string
 void PriorLevels::take(const VersionChange& change) {
     if (change.reinstall)
         return;
-    for (auto& item : m_items) {
-        if (item.settled || item.package != change.package)
+    auto [first, last] = m_byName.equal_range(change.package);
+    for (auto it = first; it != last; ++it) {
+        auto& item = m_items[it->second];
+        if (item.settled)
             continue;
         if (!change.arch.empty() && !item.arch.empty() && change.arch != item.arch)
             continue;
@@ -36,29 +39,26 @@ void PriorLevels::take(const VersionChange& change) {
 }
 
 void PriorLevels::endOfLog() {
-    for (auto& item : m_items)
+    for (auto it = m_byName.begin(); it != m_byName.end();) {
+        auto& item = m_items[it->second];
         item.settled = item.settled || item.explained;
+        it = item.settled ? m_byName.erase(it) : std::next(it);
+    }
 }
 
 bool PriorLevels::allSettled() const {
-    for (auto& item : m_items)
-        if (!item.settled)
-            return false;
-    return true;
+    return m_byName.empty();
 }
 
 bool PriorLevels::isWanted(std::string_view package) const {
-    for (auto& item : m_items)
-        if (!item.settled && item.package == package)
-            return true;
-    return false;
+    return m_byName.find(package) != m_byName.end();
 }
 
 std::vector<std::string> PriorLevels::openPackages() const {
     std::vector<std::string> names;
-    for (auto& item : m_items)
-        if (!item.settled && std::find(names.begin(), names.end(), item.package) == names.end())
-            names.push_back(item.package);
+    for (auto& [name, index] : m_byName)
+        if (names.empty() || names.back() != name)
+            names.push_back(name);
     return names;
 }
 

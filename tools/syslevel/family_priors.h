@@ -1,10 +1,11 @@
-// The prior level of each reported package: the version it had before the
+// The prior level of each package asked about: the version it had before the
 // latest change that brought in its installed one, from the change logs of
 // rpm and pacman systems. Logs are fed newest first, each in its own order;
 // once a log explains a package's installed version, older logs cannot
 // change it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ class PriorLevels {
         bool explained = false, settled = false;
     };
     std::vector<Item> m_items;
+    std::multimap<std::string, std::size_t, std::less<>> m_byName; // packages open, by name
 };
 
 // rpm's versions as the logs spell them compared with the installed one:

@@ -83,7 +83,7 @@ std::string descFile(const PacmanPackage& package) {
 } // namespace
 
 std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages) {
+                                             std::vector<std::string>& messages, bool withOthers) {
     auto kernels = kernelPackages(root);
     std::set<std::string> names{"base"};
     for (auto& wanted : kWanted)
@@ -155,6 +155,21 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
         if (auto it = installed.find(name); it != installed.end())
             add(it->second, "EP", kBaseSetKind);
 
+    auto reported = report.components.size();
+    if (withOthers) {
+        // The kernel's package stays in the list beside its block.
+        auto onReport = named;
+        if (kernel)
+            onReport.erase(kernel->name);
+        auto others = readOtherPacmanPackages(root, onReport, kMaxFamilyPackages);
+        for (auto& p : others.packages) {
+            report.components.push_back(component(p));
+            shapes.emplace_back(descFile(p), "", "");
+        }
+        for (auto& problem : others.problems)
+            messages.push_back(problem);
+    }
+
     PriorLevels priors;
     for (auto& c : report.components)
         priors.want(c.package, c.arch, c.version);
@@ -169,6 +184,9 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
         else
             c.entry = familyPackageEntry(c, file, type, kind);
     }
+    report.others.assign(std::make_move_iterator(report.components.begin() + reported),
+                         std::make_move_iterator(report.components.end()));
+    report.components.resize(reported);
     return report;
 }
 

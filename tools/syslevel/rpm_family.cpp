@@ -153,7 +153,7 @@ void findPriors(const Root& root, std::vector<FamilyComponent>& components, bool
 } // namespace
 
 std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
-                                          std::vector<std::string>& messages) {
+                                          std::vector<std::string>& messages, bool withOthers) {
     auto file = findRpmDatabase(root);
     std::string error;
     auto db = RpmDatabase::open(root, file, error);
@@ -209,6 +209,19 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
                            std::to_string(room) + " by name are reported");
     for (auto& c : baseSet)
         add(std::move(c), "EP", kBaseSetKind);
+    auto reported = report.components.size();
+    if (withOthers) {
+        // The kernel's packages stay in the list beside its block, as every
+        // kernel package lies beside the others.
+        std::set<std::pair<std::string, std::string>> onReport;
+        for (std::size_t i = kernel ? 1 : 0; i < report.components.size(); ++i)
+            onReport.emplace(report.components[i].package, report.components[i].version);
+        for (auto& p : db->all(kMaxFamilyPackages)) {
+            auto c = component(p);
+            if (!onReport.count({c.package, c.version}))
+                report.components.push_back(std::move(c));
+        }
+    }
     for (auto& problem : db->problems)
         messages.push_back(problem);
 
@@ -217,9 +230,14 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
         auto& c = report.components[i];
         if (kernel && i == 0)
             c.entry = familyKernelEntry(c, file.path, c.package);
-        else
+        else if (i < reported)
             c.entry = familyPackageEntry(c, file.path, shapes[i].first, shapes[i].second);
+        else
+            c.entry = familyPackageEntry(c, file.path, "", "");
     }
+    report.others.assign(std::make_move_iterator(report.components.begin() + reported),
+                         std::make_move_iterator(report.components.end()));
+    report.components.resize(reported);
     return report;
 }
 
