@@ -85,7 +85,7 @@ static std::string versionLine(const Entry& entry) {
 std::string formatBlock(const Entry& entry) {
     auto current = cleanWord(entry.current, "");
     auto prior = cleanWord(entry.prior, "");
-    auto forms = levelForms(current, prior, entry.focusOnAbi);
+    auto forms = levelForms(current, prior, entry.focusOnAbi, entry.family.value_or(Family::Deb));
     std::string block;
     block += abbreviate(cleanText(entry.file, "?"), kMaxLine) + '\n';
     block += nameLine(entry) + '\n';

@@ -187,7 +187,10 @@ struct LevelForms {
     std::string current;
     std::string prior;
 };
-LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi = false);
+// Forms of the same shape that would read in the opposite order of the
+// change (by the family's rules) show where the two really differ instead.
+LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi = false,
+                      Family family = Family::Deb);
 
 // Longest line of a block, not counting its line end: the reader takes at
 // most 99 characters including the line end.
