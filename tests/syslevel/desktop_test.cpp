@@ -61,7 +61,12 @@ TEST_F(Desktop, TheDesktopInUseComesFirst) {
     EXPECT_TRUE(block.find("\nxwayland 2:22.1.9-1, Wayland session in use, the xwayland") !=
                 std::string::npos)
         << block;
-    EXPECT_NE(formatBlock(kde[4]).find(", graphics-driver-stack mesa 22.3.6\n"), std::string::npos)
+    // The tab names the package, the status line its source.
+    EXPECT_NE(formatBlock(kde[4]).find("\nlibgl1-mesa-dri 22.3.6-1+deb12u1, source mesa, "),
+              std::string::npos)
+        << formatBlock(kde[4]);
+    EXPECT_NE(formatBlock(kde[4]).find(", graphics-driver-stack libgl1-mesa-dri\n"),
+              std::string::npos)
         << formatBlock(kde[4]);
 
     // Budgie's session names GNOME behind itself; "ubuntu:GNOME" names it second.

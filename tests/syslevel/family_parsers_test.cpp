@@ -272,7 +272,8 @@ TEST(RpmHeader, LyingCountsAreRefused) {
     EXPECT_FALSE(lie([](HeaderBlob& b) { b.m_entries[0].type = 4; }));
 }
 
-// systemd and systemd-udev share their source: each tab names its package.
+// systemd and systemd-udev share their source: each tab names its package,
+// the status line the source.
 TEST(FamilyTags, SharedSourcesGiveOwnNames) {
     auto component = [](const char* package, const char* source, const char* type) {
         FamilyComponent c;
@@ -287,11 +288,13 @@ TEST(FamilyTags, SharedSourcesGiveOwnNames) {
         component("kernel-core", "kernel", "KN"), component("systemd", "systemd", "IN"),
         component("systemd-udev", "systemd", "EP"), component("bash", "bash", "EP"),
         component("kernel-modules", "kernel", "EP")};
-    ownTagsForSharedSources(components);
     EXPECT_EQ(components[1].entry.tag, "systemd 254.10");
     EXPECT_EQ(components[2].entry.tag, "systemd-udev");
+    EXPECT_EQ(components[2].entry.note, "source systemd");
     EXPECT_EQ(components[3].entry.tag, "bash 254.10");
-    EXPECT_EQ(components[4].entry.tag, "kernel 254.10"); // the kernel's block shares nothing
+    EXPECT_EQ(components[3].entry.note, "");
+    EXPECT_EQ(components[4].entry.tag, "kernel-modules");
+    EXPECT_EQ(components[4].entry.note, "source kernel");
 }
 
 // A crafted header whose 65,535 entries each claim a million strings of the

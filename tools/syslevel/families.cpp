@@ -24,19 +24,7 @@ std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
         return std::nullopt;
     auto report = *family == Family::Rpm ? rpmComponents(root, max, messages, withOthers)
                                          : pacmanComponents(root, max, messages, withOthers);
-    if (report)
-        ownTagsForSharedSources(report->components);
     return report;
-}
-
-void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
-    std::map<std::string, int> uses;
-    for (auto& c : components)
-        if (c.entry.type != "KN" && !c.source.empty())
-            ++uses[c.source];
-    for (auto& c : components)
-        if (c.entry.type != "KN" && uses[c.source] > 1)
-            c.entry.tag = nameAndVersionTag(c.package, c.upstream);
 }
 
 std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
@@ -82,8 +70,8 @@ Entry familyPackageEntry(const FamilyComponent& component, std::string_view file
     entry.description = component.description;
     entry.kind = kind;
     entry.version = component.upstream;
-    entry.tag = nameAndVersionTag(component.source.empty() ? component.package : component.source,
-                                  component.upstream);
+    entry.tag = nameAndVersionTag(component.package, component.upstream);
+    entry.note = sourceNote(component.package, component.source);
     entry.id = component.package;
     entry.type = type;
     entry.current = component.version;

@@ -43,10 +43,6 @@ std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
                                              std::vector<std::string>& messages,
                                              bool withOthers = false);
 
-// Where several packages come from one source, each tab names its own
-// package instead of the source they share.
-void ownTagsForSharedSources(std::vector<FamilyComponent>& components);
-
 // The running kernel's release ("6.6.13-200.fc39.x86_64"); empty below a root.
 std::string runningKernelRelease(const Root& root);
 

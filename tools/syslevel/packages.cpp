@@ -292,7 +292,7 @@ static Entry packageEntry(const Found& found) {
     entry.source = package.source.empty() ? package.name : package.source;
     entry.version = upstreamVersion(package.version);
     entry.upstream = entry.version;
-    entry.tag = nameAndVersionTag(entry.source, entry.version);
+    entry.tag = nameAndVersionTag(package.name, entry.version);
     entry.id = package.name;
     entry.type = found.type;
     entry.current = package.version;
@@ -300,7 +300,9 @@ static Entry packageEntry(const Found& found) {
     entry.priorDate = found.prior.date;
     entry.since = found.prior.since;
     entry.state = package.state;
-    entry.note = found.note;
+    auto source = sourceNote(package.name, entry.source);
+    entry.note = found.note.empty() || source.empty() ? found.note + source
+                                                      : found.note + ", " + source;
     return entry;
 }
 

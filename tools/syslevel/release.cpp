@@ -13,6 +13,10 @@ static std::string firstWord(std::string_view text) {
     return std::string(nextWord(text));
 }
 
+std::string sourceNote(std::string_view package, std::string_view source) {
+    return source.empty() || source == package ? std::string() : "source " + std::string(source);
+}
+
 std::string nameAndVersionTag(std::string_view name, std::string_view version) {
     std::string tag(name);
     if (!version.empty() && tag.size() + 1 + version.size() <= kTabChars)

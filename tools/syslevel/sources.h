@@ -55,4 +55,8 @@ std::string pointReleaseOfBaseFiles(std::string_view version);
 // A tab tag of a name and a version: both when they fit, else the name.
 std::string nameAndVersionTag(std::string_view name, std::string_view version);
 
+// What the status line says of a package's source: "source glibc"; empty
+// where the package is its own source.
+std::string sourceNote(std::string_view package, std::string_view source);
+
 } // namespace syslevel

@@ -207,8 +207,8 @@ void distinctIds(std::vector<Entry>& entries);
 // The tab label the reader takes from the entry's name line.
 std::string tabOf(const Entry& entry);
 
-// Makes the tabs of all entries distinct: where packages share a source,
-// each tab names its own package; tabs that would still repeat are numbered.
+// Makes the tabs of all entries distinct: each names its own package
+// already, tabs that would still repeat are numbered.
 void distinctTabs(std::vector<Entry>& entries);
 
 // A message for standard error: control characters and stray bytes of the
