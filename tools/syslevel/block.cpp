@@ -179,6 +179,9 @@ void distinctIds(std::vector<Entry>& entries) {
 }
 
 void distinctTabs(std::vector<Entry>& entries) {
+    for (auto& entry : entries)
+        if (entry.category == Category::Package && !entry.package.empty())
+            entry.tag = nameAndVersionTag(entry.package, entry.upstream);
     std::set<std::string> used;
     for (auto& entry : entries) {
         auto tab = tabForm(entry);

@@ -3,6 +3,7 @@
 // an rpm or pacman system, the release and that family's components.
 #include "families.h"
 #include "sources.h"
+#include "text.h"
 
 #include <cstdlib>
 
@@ -69,6 +70,7 @@ Session currentSession() {
         session.type = !variable("WAYLAND_DISPLAY").empty() ? "wayland"
                        : !variable("DISPLAY").empty()       ? "x11"
                                                             : "";
+    session.processOne = std::string(trim(Root().read("/proc/1/comm", 64).text));
     return session;
 }
 

@@ -40,6 +40,14 @@ static constexpr Wanted kWanted[] = {
     {"libqt6widgets6", "TK", "GUI-toolkit-library", nullptr},
 };
 
+// Where a type's first package stands in kWanted: the report's order of kinds.
+static std::size_t typeRank(std::string_view type) {
+    for (std::size_t i = 0; i < std::size(kWanted); ++i)
+        if (type == kWanted[i].type)
+            return i;
+    return std::size(kWanted);
+}
+
 // The names XDG_CURRENT_DESKTOP gives each desktop environment's session.
 struct DesktopName {
     const char* package;
@@ -191,11 +199,41 @@ static std::string sessionNote(const Session& session) {
     return {};
 }
 
+// The names process 1 goes by when each init system runs it.
+struct InitProcess {
+    const char* package; // the wanted package that installs it
+    const char* process;
+};
+static constexpr InitProcess kInitProcesses[] = {
+    {"systemd-sysv", "systemd"}, {"sysvinit-core", "init"}, {"runit-init", "runit"},
+    {"openrc", "openrc-init"},   {"openrc", "init"},
+};
+
+static bool runsAs(std::string_view package, std::string_view process) {
+    for (auto& init : kInitProcesses)
+        if (package == init.package && process == init.process)
+            return true;
+    return false;
+}
+
+// On the running system the init system is the one that runs as process 1;
+// where none of the installed ones does (a container), the first installed
+// one is still reported, with what runs instead. Below a root, what is
+// installed.
+static std::vector<const Wanted*> initOrder(const std::vector<const Wanted*>& order,
+                                            const Session& session) {
+    auto running = order;
+    std::stable_partition(running.begin(), running.end(), [&](const Wanted* wanted) {
+        return runsAs(wanted->package, session.processOne);
+    });
+    return running;
+}
+
 static std::vector<Found> wantedPackages(const Database& database, const Session& session) {
     auto native = nativeArchitecture(database);
     std::vector<Found> found;
     bool haveInit = false;
-    for (auto* wantedEntry : wantedOrder(session)) {
+    for (auto* wantedEntry : initOrder(wantedOrder(session), session)) {
         auto& wanted = *wantedEntry;
         bool init = std::string_view(wanted.type) == "IN";
         if (init && haveInit)
@@ -209,7 +247,13 @@ static std::vector<Found> wantedPackages(const Database& database, const Session
         found.push_back({*package, wanted.type, wanted.kind, {}, {}});
         if (std::string_view(wanted.type) == "WS")
             found.back().note = sessionNote(session);
+        if (init && !session.processOne.empty() && !runsAs(wanted.package, session.processOne))
+            found.back().note = "installed, not running: process 1 is " + session.processOne;
     }
+    // The report keeps the order of its kinds, whichever init system came first.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return typeRank(a.type) < typeRank(b.type);
+    });
     return found;
 }
 
@@ -301,8 +345,8 @@ static Entry packageEntry(const Found& found) {
     entry.since = found.prior.since;
     entry.state = package.state;
     auto source = sourceNote(package.name, entry.source);
-    entry.note = found.note.empty() || source.empty() ? found.note + source
-                                                      : found.note + ", " + source;
+    entry.note =
+        found.note.empty() || source.empty() ? found.note + source : found.note + ", " + source;
     return entry;
 }
 

@@ -24,6 +24,9 @@ using Messages = std::vector<std::string>;
 struct Session {
     std::string desktops;
     std::string type;
+    // The name of what runs as process 1 ("systemd", "init", "sleep" in a
+    // container); empty below a root, where what is installed counts.
+    std::string processOne;
 };
 
 std::optional<Entry> releaseEntry(const Root& root, Messages& messages);
@@ -45,7 +48,8 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
 std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session = {},
                                   std::vector<Entry>* others = nullptr);
 
-// The graphical session syslevel runs in, from its environment.
+// The graphical session syslevel runs in, from its environment, and what
+// runs as process 1 (/proc/1/comm).
 Session currentSession();
 
 // Debian's point release that a base-files version stands for, when it

@@ -207,8 +207,9 @@ void distinctIds(std::vector<Entry>& entries);
 // The tab label the reader takes from the entry's name line.
 std::string tabOf(const Entry& entry);
 
-// Makes the tabs of all entries distinct: each names its own package
-// already, tabs that would still repeat are numbered.
+// Makes the tabs of all entries distinct: each package's tab names the
+// package itself (never the source it shares with others), tabs that
+// would still repeat are numbered.
 void distinctTabs(std::vector<Entry>& entries);
 
 // A message for standard error: control characters and stray bytes of the
