@@ -1,3 +1,4 @@
+#include "rotations.h"
 #include "sources.h"
 #include "text.h"
 
@@ -257,32 +258,6 @@ static std::vector<Found> wantedPackages(const Database& database, const Session
     return found;
 }
 
-// dpkg.log and its rotations, newest first: dpkg.log, dpkg.log.1,
-// dpkg.log.2.gz ... dpkg.log.12.gz.
-// At most this many rotations are read, the newest ones.
-static constexpr std::size_t kMaxLogs = 100;
-
-static std::vector<std::string> logFiles(const Root& root) {
-    std::set<std::pair<unsigned long, std::string>> rotated;
-    root.forEachName("/var/log", [&](std::string_view name) {
-        if (!name.starts_with("dpkg.log."))
-            return;
-        auto number = name.substr(9);
-        if (number.ends_with(".gz"))
-            number.remove_suffix(3);
-        if (number.empty() || number.size() > 6 ||
-            number.find_first_not_of("0123456789") != std::string_view::npos)
-            return;
-        rotated.emplace(std::stoul(std::string(number)), name);
-        if (rotated.size() > kMaxLogs)
-            rotated.erase(std::prev(rotated.end()));
-    });
-    std::vector<std::string> files{"/var/log/dpkg.log"};
-    for (auto& [number, name] : rotated)
-        files.push_back("/var/log/" + name);
-    return files;
-}
-
 // The prior level of each package: the old version of the latest upgrade
 // to its installed one. The logs are read from the newest back, each from
 // its start, and no further than the finder needs.
@@ -295,7 +270,7 @@ static void findPriors(const Root& root, std::vector<Found>& found, Messages& me
         installed.push_back({item.package.name, item.package.architecture, item.package.version});
     PriorFinder finder(std::move(installed));
     std::size_t budget = kMaxLogBytes;
-    for (auto& path : logFiles(root)) {
+    for (auto& path : logAndRotations(root, "/var/log", "dpkg.log")) {
         if (finder.done())
             break;
         if (budget == 0) {

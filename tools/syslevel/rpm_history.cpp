@@ -1,5 +1,6 @@
 #include "rpm_history.h"
 #include "read_only_sqlite.h"
+#include "rotations.h"
 #include "text.h"
 
 #include <ctime>
@@ -10,9 +11,6 @@
 namespace syslevel {
 
 namespace {
-
-// Rotations of one log read at most, the newest ones.
-constexpr std::size_t kMaxRotations = 100;
 
 // The dnf history's actions (libdnf's TransactionItemAction).
 enum DnfAction : int {
@@ -52,33 +50,6 @@ std::string evrOf(std::int64_t epoch, std::string_view version, std::string_view
     if (!release.empty())
         evr += "-" + std::string(bounded(release));
     return evr;
-}
-
-// dnf.rpm.log.N by N, then dnf.rpm.log-YYYYMMDD newest first.
-std::vector<std::string> dnfRotations(const Root& root) {
-    std::set<std::pair<long, std::string>> rotations;
-    root.forEachName("/var/log", [&](std::string_view name) {
-        if (!name.starts_with("dnf.rpm.log") || name.size() == 11)
-            return;
-        auto rest = name.substr(11);
-        bool dated = rest.front() == '-';
-        if (!dated && rest.front() != '.')
-            return;
-        rest.remove_prefix(1);
-        if (rest.ends_with(".gz"))
-            rest.remove_suffix(3);
-        if (rest.empty() || rest.size() > 8 ||
-            rest.find_first_not_of("0123456789") != std::string_view::npos)
-            return;
-        long number = std::stol(std::string(rest));
-        rotations.emplace(dated ? 1'000'000'000L - number : number, name);
-        if (rotations.size() > kMaxRotations)
-            rotations.erase(std::prev(rotations.end()));
-    });
-    std::vector<std::string> files;
-    for (auto& [order, name] : rotations)
-        files.push_back("/var/log/" + name);
-    return files;
 }
 
 // Reads one log's lines to take; false when it is missing.
@@ -219,11 +190,8 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
 }
 
 bool readDnfRpmLogs(const Root& root, PriorLevels& priors, Problems& problems) {
-    std::vector<std::string> files{kDnfRpmLog};
-    for (auto& rotation : dnfRotations(root))
-        files.push_back(rotation);
     bool any = false;
-    for (auto& path : files) {
+    for (auto& path : logAndRotations(root, "/var/log", "dnf.rpm.log")) {
         if (priors.allSettled())
             break;
         // What came in, by name and architecture, until the line that says
