@@ -103,11 +103,13 @@ TEST(FamilySnapshot, EveryPacmanPackage) {
     for (auto& entry : fs::directory_iterator(kRoots / "pacman/var/lib/pacman/local"))
         if (entry.is_directory())
             folders.insert(entry.path().filename().string());
-    for (auto& object : snapshotOf("pacman"))
-        if (object["kind"] == "package")
+    for (auto& object : snapshotOf("pacman")) {
+        if (object["kind"] == "package") {
             EXPECT_TRUE(
                 packages.insert(text(object["package"]) + "-" + text(object["version"])).second)
                 << object.dump();
+        }
+    }
     EXPECT_EQ(packages, folders);
 }
 
@@ -300,4 +302,27 @@ TEST(FamilySnapshot, FamilyOfTheDatabaseFound) {
     EXPECT_EQ(families(), std::set<std::string>{"null"});
     std::ofstream(root / "usr/lib/sysimage/rpm/Packages.db") << "ndb";
     EXPECT_EQ(families(), std::set<std::string>{"rpm"});
+}
+
+// Without a snapshot, what pacman's and dnf's own logs hold since a date:
+// a package installed and upgraded within it is new at its last level, one
+// installed and removed again is no change.
+TEST(FamilySince, WhatTheLogsHoldSinceADate) {
+    const std::tuple<const char*, const char*, const char*> roots[] = {
+        {"pacman", "glibc", "2.39-1"}, {"dnf", "glibc", "2.38-16.fc39"}};
+    for (auto [root, package, level] : roots) {
+        SCOPED_TRACE(root);
+        auto run =
+            runSyslevel({"--since", "2000-01-01", "--json", "--root", (kRoots / root).string()});
+        EXPECT_EQ(run.status, 1) << run.err;
+        std::map<std::string, json> changes;
+        for (auto& change : jsonLines(run.out))
+            changes[text(change["package"])] = change;
+        EXPECT_EQ(changes[package]["change"], "new");
+        EXPECT_EQ(changes[package]["to"], level);
+        EXPECT_TRUE(changes[package]["date"].is_string());
+        EXPECT_FALSE(changes.count("gone"));
+        auto none = runSyslevel({"--since", "2999-01-01", "--root", (kRoots / root).string()});
+        EXPECT_EQ(none.status, 0) << none.err;
+    }
 }

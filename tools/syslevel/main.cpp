@@ -1,6 +1,7 @@
 // syslevel: writes a report of the system's installed components, one block
 // of seven lines per component, for the Quindle report reader; or their
 // full facts as a snapshot; or what changed since a snapshot.
+#include "logged_changes.h"
 #include "snapshot.h"
 #include "sources.h"
 #include "terminal_text.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -23,6 +25,7 @@ using namespace syslevel;
 static constexpr const char* kUsage =
     "Usage: syslevel [--json] [--root DIR]\n"
     "       syslevel --since SNAPSHOT [--json] [--root DIR | NOW]\n"
+    "       syslevel --since DATE|AGE [--json] [--root DIR]\n"
     "Writes a report of the installed system components to standard output:\n"
     "the operating system release, the kernel, the C library, the init system,\n"
     "the windowing system, the desktop environment, the graphics stack, the\n"
@@ -35,6 +38,8 @@ static constexpr const char* kUsage =
     "                    system, below --root, or in the snapshot NOW; '-' is\n"
     "                    standard input. Exit status 0: nothing changed, 1:\n"
     "                    something did, 2: trouble\n"
+    "  --since DATE|AGE  what the package manager's own logs record since then:\n"
+    "                    2026-12-25, '2026-12-25 10:00', 7d, 12h, 2w\n"
     "  --root DIR        report on the system whose files lie below DIR\n"
     "  --help            show this help\n"
     "  --version         show the version\n";
@@ -220,7 +225,41 @@ static void tellWhyRpmIsUnordered(const std::vector<Change>& changes) {
         }
 }
 
+static std::string changesText(const Options& options, const std::vector<Change>& changes) {
+    std::string text;
+    if (options.json) {
+        for (auto& change : changes)
+            text += changeLine(change) + '\n';
+    } else if (!changes.empty()) {
+        text = changeTable(changes, outputWidth());
+    }
+    return text;
+}
+
+// What the package system's logs hold since a time.
+static int writeLoggedChanges(const Options& options, const std::string& since) {
+    if (options.now)
+        return usageError("a date or age is compared with the system's logs, not with a snapshot");
+    Root root = options.root ? Root(*options.root) : Root();
+    auto logged = loggedChanges(root, since);
+    for (auto& message : logged.messages)
+        tell(message);
+    if (!logged.anyLog) {
+        tell(std::string("no log of ") + familyName(logged.family) + "'s changes could be read");
+        return 2;
+    }
+    if (!put(changesText(options, logged.changes)) || !flushed()) {
+        tell(std::string("cannot write the changes: ") + std::strerror(errno));
+        return 2;
+    }
+    return logged.changes.empty() ? 0 : 1;
+}
+
 static int writeChanges(const Options& options) {
+    struct stat info;
+    if (*options.since != "-" && stat(options.since->c_str(), &info) != 0)
+        if (auto since = sinceTime(*options.since, std::time(nullptr)))
+            return writeLoggedChanges(options, *since);
     auto before = loadSnapshot(*options.since);
     if (!before.error.empty()) {
         tell(before.error);
@@ -249,14 +288,7 @@ static int writeChanges(const Options& options) {
         tell(note);
     auto changes = changesBetween(before.components, after);
     tellWhyRpmIsUnordered(changes);
-    std::string text;
-    if (options.json) {
-        for (auto& change : changes)
-            text += changeLine(change) + '\n';
-    } else if (!changes.empty()) {
-        text = changeTable(changes, outputWidth());
-    }
-    if (!put(text) || !flushed()) {
+    if (!put(changesText(options, changes)) || !flushed()) {
         tell(std::string("cannot write the changes: ") + std::strerror(errno));
         return 2;
     }

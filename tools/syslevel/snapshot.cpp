@@ -288,16 +288,16 @@ std::vector<Change> changesBetween(const std::vector<Component>& before,
     for (std::size_t j = 0; j < after.size(); ++j) {
         if (!match[j]) {
             if (present(after[j]))
-                changes.push_back({"new", std::nullopt, after[j]});
+                changes.push_back({"new", std::nullopt, after[j], {}});
             continue;
         }
         auto change = changeOf(before[*match[j]], after[j]);
         if (!change.empty())
-            changes.push_back({change, before[*match[j]], after[j]});
+            changes.push_back({change, before[*match[j]], after[j], {}});
     }
     for (std::size_t i = 0; i < before.size(); ++i)
         if (!used[i] && present(before[i]))
-            changes.push_back({"removed", before[i], std::nullopt});
+            changes.push_back({"removed", before[i], std::nullopt, {}});
     return changes;
 }
 
@@ -325,6 +325,8 @@ static const Component& either(const Change& change) {
 // When the change came in, as the package system's log has it: the time
 // the installed level came in (by an upgrade or an install).
 static std::string dateOf(const Change& change) {
+    if (!change.when.empty())
+        return change.when;
     if (!change.after || change.change == "removed")
         return {};
     return change.after->date.empty() ? change.after->priorDate : change.after->date;

@@ -60,6 +60,7 @@ Snapshot readSnapshot(std::string_view text);
 struct Change {
     std::string change; // "upgraded", "downgraded", "new", "removed", "changed", "state"
     std::optional<Component> before, after;
+    std::string when; // when it was, where a log says so; else the after side's date
 };
 // The changes from before to after: in the order of after, then the
 // removed ones in the order of before.

@@ -26,7 +26,7 @@ struct Session {
     std::string type;
     // The name of what runs as process 1 ("systemd", "init", "sleep" in a
     // container); empty below a root, where what is installed counts.
-    std::string processOne;
+    std::string processOne = {};
 };
 
 std::optional<Entry> releaseEntry(const Root& root, Messages& messages);
