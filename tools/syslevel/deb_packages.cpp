@@ -1,3 +1,4 @@
+#include "component_kinds.h"
 #include "rotations.h"
 #include "sources.h"
 #include "text.h"
@@ -21,24 +22,24 @@ struct Wanted {
     const char* instead; // report this package when the wanted one is installed
 };
 static constexpr Wanted kWanted[] = {
-    {"libc6", "LC", "system-C-library", nullptr},
-    {"systemd-sysv", "IN", "init-system-package", "systemd"},
-    {"sysvinit-core", "IN", "init-system-package", nullptr},
-    {"runit-init", "IN", "init-system-package", nullptr},
-    {"openrc", "IN", "init-system-package", nullptr},
-    {"xserver-xorg-core", "WS", "windowing-system", nullptr},
-    {"xwayland", "WS", "windowing-system", nullptr},
-    {"gnome-shell", "DE", "desktop-environment", nullptr},
-    {"plasma-workspace", "DE", "desktop-environment", nullptr},
-    {"xfce4-session", "DE", "desktop-environment", nullptr},
-    {"cinnamon", "DE", "desktop-environment", nullptr},
-    {"mate-session-manager", "DE", "desktop-environment", nullptr},
-    {"lxqt-session", "DE", "desktop-environment", nullptr},
-    {"lxsession", "DE", "desktop-environment", nullptr},
-    {"budgie-core", "DE", "desktop-environment", nullptr},
-    {"enlightenment", "DE", "desktop-environment", nullptr},
-    {"libgl1-mesa-dri", "GR", "graphics-driver-stack", nullptr},
-    {"libqt6widgets6", "TK", "GUI-toolkit-library", nullptr},
+    {"libc6", kinds::kCLibrary.type, kinds::kCLibrary.kind, nullptr},
+    {"systemd-sysv", kinds::kInitSystem.type, kinds::kInitSystem.kind, "systemd"},
+    {"sysvinit-core", kinds::kInitSystem.type, kinds::kInitSystem.kind, nullptr},
+    {"runit-init", kinds::kInitSystem.type, kinds::kInitSystem.kind, nullptr},
+    {"openrc", kinds::kInitSystem.type, kinds::kInitSystem.kind, nullptr},
+    {"xserver-xorg-core", kinds::kWindowing.type, kinds::kWindowing.kind, nullptr},
+    {"xwayland", kinds::kWindowing.type, kinds::kWindowing.kind, nullptr},
+    {"gnome-shell", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"plasma-workspace", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"xfce4-session", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"cinnamon", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"mate-session-manager", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"lxqt-session", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"lxsession", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"budgie-core", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"enlightenment", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"libgl1-mesa-dri", kinds::kGraphics.type, kinds::kGraphics.kind, nullptr},
+    {"libqt6widgets6", kinds::kToolkit.type, kinds::kToolkit.kind, nullptr},
 };
 
 // Where a type's first package stands in kWanted: the report's order of kinds.
@@ -65,8 +66,8 @@ static constexpr std::size_t kMaxPerName = 8; // one per architecture is plenty
 
 struct Found {
     DpkgPackage package;
-    const char* type = "EP";
-    const char* kind = "Debian-essential";
+    const char* type = kinds::kEssential.type;
+    const char* kind = kinds::kEssential.kind;
     Prior prior;
     std::string note;
 };
@@ -185,7 +186,8 @@ static std::vector<const Wanted*> wantedOrder(const Session& session) {
     for (auto& wanted : kWanted)
         order.push_back(&wanted);
     std::stable_sort(order.begin(), order.end(), [&](const Wanted* a, const Wanted* b) {
-        bool desktops = std::string_view(a->type) == "DE" && std::string_view(b->type) == "DE";
+        bool desktops = std::string_view(a->type) == kinds::kDesktop.type &&
+                        std::string_view(b->type) == kinds::kDesktop.type;
         return desktops && desktopRank(a->package, session.desktops) <
                                desktopRank(b->package, session.desktops);
     });
@@ -236,7 +238,7 @@ static std::vector<Found> wantedPackages(const Database& database, const Session
     bool haveInit = false;
     for (auto* wantedEntry : initOrder(wantedOrder(session), session)) {
         auto& wanted = *wantedEntry;
-        bool init = std::string_view(wanted.type) == "IN";
+        bool init = std::string_view(wanted.type) == kinds::kInitSystem.type;
         if (init && haveInit)
             continue;
         auto* package = pick(database, wanted.package, native);
@@ -246,7 +248,7 @@ static std::vector<Found> wantedPackages(const Database& database, const Session
             continue;
         haveInit = haveInit || init;
         found.push_back({*package, wanted.type, wanted.kind, {}, {}});
-        if (std::string_view(wanted.type) == "WS")
+        if (std::string_view(wanted.type) == kinds::kWindowing.type)
             found.back().note = sessionNote(session);
         if (init && !session.processOne.empty() && !runsAs(wanted.package, session.processOne))
             found.back().note = "installed, not running: process 1 is " + session.processOne;
@@ -347,7 +349,7 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
     for (auto& [key, package] : database->essential) {
         if (named.count(key.first) || room == 0)
             continue;
-        found.push_back({package, "EP", "Debian-essential", {}, {}});
+        found.push_back({package, kinds::kEssential.type, kinds::kEssential.kind, {}, {}});
         --room;
     }
 

@@ -1,4 +1,5 @@
 #include "families.h"
+#include "component_kinds.h"
 #include "pacman.h"
 #include "rpmdb.h"
 #include "sources.h"
@@ -37,7 +38,8 @@ std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
         return std::nullopt;
     FamilyEntries found{family->family, {}};
     auto& entries = found.entries;
-    bool haveKernel = !family->components.empty() && family->components[0].entry.type == "KN";
+    bool haveKernel =
+        !family->components.empty() && family->components[0].entry.type == kinds::kKernel.type;
     if (!haveKernel)
         if (auto kernel = kernelEntry(root, messages))
             entries.push_back(std::move(*kernel));
@@ -94,11 +96,11 @@ Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
     entry.file = file;
     entry.name = "Linux";
     entry.description = description;
-    entry.kind = "Linux-kernel-release";
+    entry.kind = kinds::kKernel.kind;
     entry.tag = withoutEpoch(component.version);
     entry.version = component.upstream;
     entry.id = "linux";
-    entry.type = "KN";
+    entry.type = kinds::kKernel.type;
     entry.current = component.version;
     entry.prior = component.prior;
     entry.focusOnAbi = true;

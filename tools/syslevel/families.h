@@ -2,6 +2,7 @@
 // package, the packages users look for and the family's base set.
 #pragma once
 
+#include "component_kinds.h"
 #include "root.h"
 #include "syslevel.h"
 #include "version_order.h"
@@ -24,8 +25,8 @@ struct FamilyComponent {
 
 struct FamilyReport {
     Family family;
-    std::vector<FamilyComponent> components; // the kernel first, when there is one
-    std::vector<FamilyComponent> others;     // every other installed package, when asked for
+    std::vector<FamilyComponent> components;  // the kernel first, when there is one
+    std::vector<FamilyComponent> others = {}; // every other installed package, when asked for
 };
 
 // Of every installed package, for a snapshot, at most this many.
@@ -72,7 +73,7 @@ std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
                                            std::vector<Entry>* others = nullptr);
 
 // What a component of the kind is called on the name line.
-inline constexpr const char* kBaseSetKind = "base-set-package";
-inline constexpr const char* kReleaseKind = "system-release-package";
+inline constexpr const char* kBaseSetKind = kinds::kBaseSet.kind;
+inline constexpr const char* kReleaseKind = kinds::kReleasePackage.kind;
 
 } // namespace syslevel

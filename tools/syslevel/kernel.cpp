@@ -1,3 +1,4 @@
+#include "component_kinds.h"
 #include "sources.h"
 
 #include <algorithm>
@@ -86,11 +87,11 @@ std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
     }
     entry.file = kernelFile(root, entry.current);
     entry.package = entry.name;
-    entry.kind = "Linux-kernel-release";
+    entry.kind = kinds::kKernel.kind;
     entry.tag = entry.current;
     entry.version = entry.current;
     entry.id = "linux";
-    entry.type = "KN";
+    entry.type = kinds::kKernel.type;
     entry.focusOnAbi = true;
     for (auto& release : installed)
         if (compareReleases(release, entry.current) < 0)

@@ -1,3 +1,4 @@
+#include "component_kinds.h"
 #include "sources.h"
 #include "text.h"
 
@@ -72,12 +73,12 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
     entry.category = Category::Release;
     entry.package = entry.name;
     entry.upstream = versionId;
-    entry.kind = "operating-system";
+    entry.kind = kinds::kRelease.kind;
     entry.tag = nameAndVersionTag(firstWord(entry.name), versionId);
     entry.version = versionId;
     auto codename = field(release, "VERSION_CODENAME");
     entry.id = !codename.empty() ? codename : !id.empty() ? id : "linux";
-    entry.type = "OS";
+    entry.type = kinds::kRelease.type;
     entry.current = pointRelease(root, id);
     if (entry.current.empty())
         entry.current = !versionId.empty() ? versionId : field(release, "VERSION");

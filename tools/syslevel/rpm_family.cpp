@@ -1,6 +1,7 @@
 // The components of an rpm system: the running kernel's kernel-core, the
 // system-release provider, glibc, systemd, the X server and Xwayland, Qt's
 // widgets, then the base set and what dnf protects.
+#include "component_kinds.h"
 #include "families.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
@@ -21,14 +22,14 @@ struct Wanted {
 // Fedora's and openSUSE's names; the first of a type found is taken where
 // both name the same thing.
 constexpr Wanted kWanted[] = {
-    {"glibc", "LC", "system-C-library"},
-    {"systemd", "IN", "init-system-package"},
-    {"xorg-x11-server-Xorg", "WS", "windowing-system"},
-    {"xorg-x11-server", "WS", "windowing-system"},
-    {"xorg-x11-server-Xwayland", "WS", "windowing-system"},
-    {"xwayland", "WS", "windowing-system"},
-    {"qt6-qtbase-gui", "TK", "GUI-toolkit-library"},
-    {"libQt6Widgets6", "TK", "GUI-toolkit-library"},
+    {"glibc", kinds::kCLibrary.type, kinds::kCLibrary.kind},
+    {"systemd", kinds::kInitSystem.type, kinds::kInitSystem.kind},
+    {"xorg-x11-server-Xorg", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xorg-x11-server", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xorg-x11-server-Xwayland", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xwayland", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"qt6-qtbase-gui", kinds::kToolkit.type, kinds::kToolkit.kind},
+    {"libQt6Widgets6", kinds::kToolkit.type, kinds::kToolkit.kind},
 };
 constexpr const char* kBaseSet[] = {"filesystem",   "setup",     "basesystem", "bash",
                                     "coreutils",    "rpm",       "dnf",        "zypper",
@@ -176,13 +177,14 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
         messages.push_back(why + "; kernels ordered by their digit runs");
     std::string arch = kernel ? kernel->arch : "x86_64";
     if (kernel)
-        add(*kernel, "KN", "Linux-kernel-release");
+        add(*kernel, kinds::kKernel.type, kinds::kKernel.kind);
     auto releases = db->providing("system-release");
     if (auto* p = pick(releases, arch))
-        add(component(*p), "EP", kReleaseKind);
+        add(component(*p), kinds::kReleasePackage.type, kinds::kReleasePackage.kind);
     std::set<std::string> typesFound;
     for (auto& wanted : kWanted) {
-        bool sameKind = std::string_view(wanted.type) != "WS" && typesFound.count(wanted.type);
+        bool sameKind = std::string_view(wanted.type) != kinds::kWindowing.type &&
+                        typesFound.count(wanted.type);
         if (sameKind)
             continue;
         auto found = db->named(wanted.package);
@@ -208,7 +210,7 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
         messages.push_back(std::to_string(baseCount) + " base-set packages; the first " +
                            std::to_string(room) + " by name are reported");
     for (auto& c : baseSet)
-        add(std::move(c), "EP", kBaseSetKind);
+        add(std::move(c), kinds::kBaseSet.type, kinds::kBaseSet.kind);
     auto reported = report.components.size();
     if (withOthers) {
         // The kernel's packages stay in the list beside its block, as every
