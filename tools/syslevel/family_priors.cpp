@@ -25,7 +25,8 @@ void PriorLevels::take(const VersionChange& change) {
         auto& item = m_items[it->second];
         if (item.settled)
             continue;
-        if (!change.arch.empty() && !item.arch.empty() && change.arch != item.arch)
+        bool otherArch = !change.arch.empty() && !item.arch.empty() && change.arch != item.arch;
+        if (otherArch && change.arch != "all" && item.arch != "all")
             continue;
         if (withoutZeroEpoch(change.to) != item.installed)
             continue;

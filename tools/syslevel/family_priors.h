@@ -1,6 +1,9 @@
 // The prior level of each package asked about: the version it had before the
 // latest change that brought in its installed one, from the change logs of
-// rpm and pacman systems. Logs are fed newest first, each in its own order;
+// dpkg, rpm and pacman systems: the one finder of all three families. A
+// change of another architecture counts where one of the two is "all"
+// (dpkg logs a change between "all" and a machine's architecture under
+// the old one). Logs are fed newest first, each in its own order;
 // once a log explains a package's installed version, older logs cannot
 // change it.
 #pragma once

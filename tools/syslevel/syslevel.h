@@ -3,6 +3,7 @@
 // so each can be fed arbitrary bytes.
 #pragma once
 
+#include "family_priors.h"
 #include "page_fields.h"
 #include "report_form.h"
 #include "version_order.h"
@@ -99,30 +100,27 @@ struct Prior {
 };
 
 // The prior levels of some installed packages from dpkg's logs, fed newest
-// log first, each log from its start. A line of another architecture
+// log first, each log from its start: dpkg's lines fed to the one prior-level
+// finder of every family (PriorLevels). A line of another architecture
 // counts where one of the two is "all" (dpkg logs a change between "all"
-// and a machine's architecture under the old one). Within a log the latest line that
-// brought the installed version in decides: an upgrade to it gives its old
-// version, an install of it (after a removal) none; a reinstall of the same
-// version counts for nothing. Once a log has decided for a package, older
-// logs cannot change it.
+// and a machine's architecture under the old one). Within a log the latest
+// line that brought the installed version in decides: an upgrade to it
+// gives its old version, an install of it (after a removal) none; a
+// reinstall of the same version counts for nothing. Once a log has decided
+// for a package, older logs cannot change it.
 class PriorFinder {
   public:
-    explicit PriorFinder(std::vector<Installed> packages);
+    explicit PriorFinder(const std::vector<Installed>& packages);
 
-    void line(std::string_view line); // one line of the log being read
-    void endLog();                    // older logs come next
-    bool done() const { return m_open == 0; }
+    void line(std::string_view line);      // one line of the log being read
+    void endLog() { m_levels.endOfLog(); } // older logs come next
+    bool done() const { return m_levels.allSettled(); }
 
-    const std::vector<Prior>& priors() const { return m_priors; }
+    std::vector<Prior> priors() const;
 
   private:
-    std::vector<Installed> m_packages;
-    std::multimap<std::string, std::size_t, std::less<>> m_byName;
-    std::vector<Prior> m_priors;
-    std::vector<std::optional<Prior>> m_thisLog; // decided by the log being read
-    std::vector<bool> m_settled;
-    std::size_t m_open = 0;
+    PriorLevels m_levels;
+    std::size_t m_count = 0;
 };
 
 // The prior levels of packages from whole logs given newest first.
