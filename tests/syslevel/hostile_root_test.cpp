@@ -134,6 +134,9 @@ TEST(HostileRoot, SparseFilesAreReadNoFurtherThanTheirBound) {
         auto run = runSyslevel({"--root", root.dir()});
         EXPECT_EQ(run.status, 0);
         EXPECT_NE(run.err.find(c.cut), std::string::npos) << run.err;
+        auto file = "/" + std::string(c.file);
+        EXPECT_TRUE(run.err.ends_with("syslevel: cut short by syslevel's bounds: " + file + "\n"))
+            << run.err;
         EXPECT_NE(run.out.find("Current CSD: 1\n"), std::string::npos) << run.out;
     }
 }

@@ -5,6 +5,7 @@
 #include "sources.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace syslevel {
@@ -56,6 +57,22 @@ static std::optional<Family> packageSystem(const Root& root, bool readDpkg) {
 static void ofFamily(std::vector<Entry>& entries, std::optional<Family> family) {
     for (auto& entry : entries)
         entry.family = family;
+}
+
+std::string cutShortLine(const Messages& messages) {
+    std::vector<std::string> files;
+    for (auto& message : messages) {
+        bool cut = message.find("read no further") != std::string::npos ||
+                   message.ends_with(" are kept") ||
+                   message.find(": not read, ") != std::string::npos;
+        auto file = message.substr(0, message.find(": "));
+        if (cut && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    std::string line;
+    for (auto& file : files)
+        line += (line.empty() ? "cut short by syslevel's bounds: " : ", ") + file;
+    return line;
 }
 
 Session currentSession() {

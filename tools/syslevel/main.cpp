@@ -126,6 +126,8 @@ static std::vector<Entry> readSystem(const Options& options, std::vector<Entry>*
                                   root.isRunningSystem() ? currentSession() : Session{}, others);
     for (auto& message : messages)
         tell(message);
+    if (auto cut = cutShortLine(messages); !cut.empty())
+        tell(cut);
     return entries;
 }
 
@@ -244,6 +246,8 @@ static int writeLoggedChanges(const Options& options, const std::string& since) 
     auto logged = loggedChanges(root, since);
     for (auto& message : logged.messages)
         tell(message);
+    if (auto cut = cutShortLine(logged.messages); !cut.empty())
+        tell(cut);
     if (!logged.anyLog) {
         tell(std::string("no log of ") + familyName(logged.family) + "'s changes could be read");
         return 2;

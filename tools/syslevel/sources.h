@@ -42,6 +42,11 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
                                                  const Session& session, Messages& messages,
                                                  std::vector<Entry>* others = nullptr);
 
+// The closing line of a run whose sources met their bounds: "cut short by
+// syslevel's bounds: /var/lib/dpkg/status, /var/log/dpkg.log"; empty when
+// none did. Each message that says so names its file first.
+std::string cutShortLine(const Messages& messages);
+
 // All entries of the report, at most kMaxBlocks, the release and kernel
 // first, with distinct ids and tabs. With others, every other installed
 // package goes there, by the package system's order of its database.
