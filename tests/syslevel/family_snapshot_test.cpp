@@ -159,6 +159,9 @@ TEST(FamilySnapshot, PackagesKernelAndDates) {
     // Reinstalled: no prior level, and so no date.
     EXPECT_TRUE(named(pacman, "bash")["prior"].is_null());
     EXPECT_TRUE(named(pacman, "bash")["prior_date"].is_null());
+    // An install has no prior level, but the log says when it came in.
+    EXPECT_TRUE(named(pacman, "systemd")["prior"].is_null());
+    EXPECT_TRUE(named(pacman, "systemd")["date"].is_string());
 }
 
 namespace {

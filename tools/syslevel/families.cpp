@@ -67,6 +67,7 @@ Entry familyPackageEntry(const FamilyComponent& component, std::string_view file
     entry.source = component.source;
     entry.upstream = component.upstream;
     entry.priorDate = component.prior.empty() ? std::string() : component.priorDate;
+    entry.since = component.priorDate; // also when the log records an install
     entry.file = file;
     entry.name = component.package;
     entry.description = component.description;
