@@ -168,3 +168,31 @@ TEST(SafeTexts, ControlCharactersAndStrayBytes) {
         EXPECT_FALSE(nlohmann::json::parse(c.json, nullptr, false).is_discarded());
     }
 }
+
+// A snapshot of the older form held the report's components alone: against
+// it only the other side's report components are compared, so that the
+// packages it never held do not all read as new.
+TEST(Changes, AnOlderSnapshotMeetsTheReportAlone) {
+    auto older = readSnapshot("{\"schema\":1,\"kind\":\"package\",\"package\":\"bash\","
+                              "\"version\":\"5.2-1\"}\n");
+    auto newer = readSnapshot(
+        "{\"schema\":1,\"kind\":\"package\",\"package\":\"bash\",\"version\":\"5.2-2\","
+        "\"report\":2}\n"
+        "{\"schema\":1,\"kind\":\"package\",\"package\":\"vim\",\"version\":\"9.0\","
+        "\"report\":null}\n");
+    ASSERT_EQ(older.error, "");
+    ASSERT_EQ(newer.error, "");
+    auto changes = changesBetween(older.components, newer.components);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].change, "upgraded");
+    auto back = changesBetween(newer.components, older.components);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].change, "downgraded");
+    // Two snapshots of the newer form compare every package.
+    auto gone = readSnapshot("{\"schema\":1,\"kind\":\"package\",\"package\":\"bash\","
+                             "\"version\":\"5.2-2\",\"report\":2}\n");
+    EXPECT_EQ(changesBetween(newer.components, gone.components).size(), 1u);
+    EXPECT_EQ(readSnapshot("{\"schema\":1,\"kind\":\"package\",\"package\":\"a\",\"report\":\"x\"}")
+                  .error,
+              "line 1: \"report\" is no block number");
+}

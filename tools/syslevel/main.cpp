@@ -282,7 +282,7 @@ static int writeChanges(const Options& options) {
         for (auto& entry : readSystem(options, &others))
             after.push_back(componentOf(entry));
         for (auto& entry : others)
-            after.push_back(componentOf(entry));
+            after.push_back(componentOf(entry, false));
         if (after.empty()) {
             tell("no component could be read");
             return 2;

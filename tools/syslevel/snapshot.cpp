@@ -92,7 +92,7 @@ std::string snapshotLine(const Entry& entry, std::size_t reportPosition) {
     return line + '}';
 }
 
-Component componentOf(const Entry& entry) {
+Component componentOf(const Entry& entry, bool onReport) {
     return {kindName(entry.category),
             entry.package,
             entry.architecture,
@@ -102,7 +102,8 @@ Component componentOf(const Entry& entry) {
             entry.priorDate,
             entry.family,
             entry.category == Category::Package ? stateOf(entry) : "",
-            entry.since.empty() && !entry.prior.empty() ? entry.priorDate : entry.since};
+            entry.since.empty() && !entry.prior.empty() ? entry.priorDate : entry.since,
+            onReport};
 }
 
 // A text field of an object: its text, empty for null or when absent.
@@ -144,6 +145,11 @@ static std::string componentFrom(const nlohmann::json& object, Component& compon
         return "kind \"" + messageText(component.kind) + "\" is none of release, kernel, package";
     if (component.package.empty())
         return "no \"package\"";
+    if (auto report = object.find("report"); report != object.end()) {
+        if (!report->is_null() && !report->is_number_unsigned())
+            return "\"report\" is no block number";
+        component.onReport = !report->is_null();
+    }
     std::string family = object.contains("family") ? "" : "deb";
     if (!textField(object, "family", family, error))
         return error;
@@ -250,8 +256,34 @@ static std::string changeOf(const Component& before, const Component& after) {
     return *order < 0 ? "upgraded" : *order > 0 ? "downgraded" : "";
 }
 
+static bool olderForm(const std::vector<Component>& components) {
+    return !components.empty() && std::all_of(components.begin(), components.end(),
+                                              [](const Component& c) { return !c.onReport; });
+}
+
+// Of a snapshot compared with one of the older form, the report's components.
+static std::vector<Component> reportOnly(const std::vector<Component>& components) {
+    std::vector<Component> kept;
+    for (auto& component : components)
+        if (component.onReport.value_or(true))
+            kept.push_back(component);
+    return kept;
+}
+
+static std::vector<Change> changesOf(const std::vector<Component>& before,
+                                     const std::vector<Component>& after);
+
 std::vector<Change> changesBetween(const std::vector<Component>& before,
                                    const std::vector<Component>& after) {
+    if (olderForm(before) && !olderForm(after))
+        return changesOf(before, reportOnly(after));
+    if (olderForm(after) && !olderForm(before))
+        return changesOf(reportOnly(before), after);
+    return changesOf(before, after);
+}
+
+static std::vector<Change> changesOf(const std::vector<Component>& before,
+                                     const std::vector<Component>& after) {
     // Matched by kind, package and architecture; what is left then by kind
     // and package alone where that pairs exactly one with one (a package
     // that became Architecture: all, a kernel whose machine is unknown).

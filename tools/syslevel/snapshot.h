@@ -35,8 +35,11 @@ struct Component {
     // "installed"; empty for the release and kernel.
     std::string state;
     std::string date; // when the level came in, from the package system's log
+    // Whether the component is on the report; nothing for a snapshot of the
+    // older form, which held the report's components alone.
+    std::optional<bool> onReport;
 };
-Component componentOf(const Entry& entry);
+Component componentOf(const Entry& entry, bool onReport = true);
 
 struct Snapshot {
     std::vector<Component> components;
@@ -56,7 +59,9 @@ Snapshot readSnapshot(std::string_view text);
 // where neither has). "changed" where a level is no version those rules
 // can order, or the two are of different families; "state" where only the
 // package's state changed. A package whose files are gone (dpkg's
-// config-files, not-installed) counts as not there.
+// config-files, not-installed) counts as not there. Against a snapshot of
+// the older form, which held the report's components alone, only the
+// other side's report components are compared.
 struct Change {
     std::string change; // "upgraded", "downgraded", "new", "removed", "changed", "state"
     std::optional<Component> before, after;
