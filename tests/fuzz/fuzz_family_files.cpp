@@ -1,7 +1,7 @@
 // The whole-file readers of dnf.rpm.log, zypper's history and pacman.log,
 // and the changes since a date from them, on arbitrary bytes below a root.
-#include "fuzz_support.h"
 #include "family_priors.h"
+#include "fuzz_support.h"
 #include "logged_changes.h"
 #include "pacman.h"
 #include "rpm_history.h"

@@ -1,8 +1,8 @@
 // rpm's and dnf's SQLite databases on arbitrary bytes, as a second user
 // could plant them below a root: read through the read-only file layer,
 // refused or read, never written to, never beyond their bounds.
-#include "fuzz_support.h"
 #include "family_priors.h"
+#include "fuzz_support.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
 

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     syslevel::familyMismatch(before.components, after.components);
     auto changes = syslevel::changesBetween(before.components, after.components);
     FUZZ_CHECK(changes.size() <= before.components.size() + after.components.size(),
-               "%zu changes of %zu and %zu components", changes.size(),
-               before.components.size(), after.components.size());
+               "%zu changes of %zu and %zu components", changes.size(), before.components.size(),
+               after.components.size());
     for (std::size_t i = 0; i < changes.size() && i < 64; ++i) {
         auto line = syslevel::changeLine(changes[i]);
         FUZZ_CHECK(!nlohmann::json::parse(line, nullptr, false).is_discarded(),

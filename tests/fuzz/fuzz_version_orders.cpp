@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             FUZZ_CHECK(sign(*ab) == -sign(*ba), "%s is not antisymmetric on %s and %s",
                        syslevel::familyName(family), shown(a).c_str(), shown(b).c_str());
         if (auto aa = syslevel::compareVersions(family, a, a))
-            FUZZ_CHECK(*aa == 0, "%s: a version differs from itself",
-                       syslevel::familyName(family));
+            FUZZ_CHECK(*aa == 0, "%s: a version differs from itself", syslevel::familyName(family));
         FUZZ_CHECK(sign(syslevel::sortOrder(family, a, b)) ==
                        -sign(syslevel::sortOrder(family, b, a)),
                    "the sort order of %s is not antisymmetric", syslevel::familyName(family));

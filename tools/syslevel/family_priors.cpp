@@ -11,9 +11,13 @@ std::string withoutZeroEpoch(std::string_view evr) {
     return std::string(evr);
 }
 
+std::string PriorLevels::level(std::string_view evr) const {
+    return m_zeroEpochIsNone ? withoutZeroEpoch(evr) : std::string(evr);
+}
+
 std::size_t PriorLevels::want(std::string package, std::string arch, std::string installed) {
     m_byName.emplace(package, m_items.size());
-    m_items.push_back({std::move(package), std::move(arch), withoutZeroEpoch(installed), {}, {}});
+    m_items.push_back({std::move(package), std::move(arch), level(installed), {}, {}});
     return m_items.size() - 1;
 }
 
@@ -28,9 +32,9 @@ void PriorLevels::take(const VersionChange& change) {
         bool otherArch = !change.arch.empty() && !item.arch.empty() && change.arch != item.arch;
         if (otherArch && change.arch != "all" && item.arch != "all")
             continue;
-        if (withoutZeroEpoch(change.to) != item.installed)
+        if (level(change.to) != item.installed)
             continue;
-        auto from = withoutZeroEpoch(change.from);
+        auto from = level(change.from);
         if (from == item.installed)
             continue;
         item.prior = from.substr(0, kMaxFieldValue);

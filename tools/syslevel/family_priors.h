@@ -27,6 +27,11 @@ struct VersionChange {
 
 class PriorLevels {
   public:
+    // rpm's logs may spell a version with an epoch of 0 or without it, and
+    // the finder takes both as one (the prior then without it); dpkg's
+    // levels are taken as dpkg writes them.
+    explicit PriorLevels(bool zeroEpochIsNone = true) : m_zeroEpochIsNone(zeroEpochIsNone) {}
+
     // A package asked about, in order: an index for prior() and date().
     std::size_t want(std::string package, std::string arch, std::string installed);
 
@@ -50,6 +55,9 @@ class PriorLevels {
     };
     std::vector<Item> m_items;
     std::multimap<std::string, std::size_t, std::less<>> m_byName; // packages open, by name
+    bool m_zeroEpochIsNone = true;
+
+    std::string level(std::string_view evr) const;
 };
 
 // rpm's versions as the logs spell them compared with the installed one:

@@ -119,7 +119,7 @@ class PriorFinder {
     std::vector<Prior> priors() const;
 
   private:
-    PriorLevels m_levels;
+    PriorLevels m_levels{false};
     std::size_t m_count = 0;
 };
 
