@@ -13,9 +13,6 @@
 
 namespace syslevel {
 
-// The reader's table holds 33 components.
-inline constexpr std::size_t kMaxBlocks = 33;
-
 using Messages = std::vector<std::string>;
 
 // The graphical session of the running system: the desktops of

@@ -190,10 +190,6 @@ struct LevelForms {
 LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi = false,
                       Family family = Family::Deb);
 
-// Longest line of a block, not counting its line end: the reader takes at
-// most 99 characters including the line end.
-inline constexpr std::size_t kMaxLine = 98;
-
 // Seven lines: file, name, version and id, type, current CSD, prior CSD, and
 // an empty separator line.
 std::string formatBlock(const Entry& entry);
