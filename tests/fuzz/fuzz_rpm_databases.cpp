@@ -1,8 +1,10 @@
 // rpm's and dnf's SQLite databases on arbitrary bytes, as a second user
 // could plant them below a root: read through the read-only file layer,
-// refused or read, never written to, never beyond their bounds.
+// refused or read, never written to, never beyond their bounds; dnf's
+// history also for the changes since a date.
 #include "family_priors.h"
 #include "fuzz_support.h"
+#include "logged_changes.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
 
@@ -57,5 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     syslevel::readDnfHistory(root, priors, problems);
     FUZZ_CHECK(priors.prior(glibc).size() <= 512, "a prior of %zu bytes",
                priors.prior(glibc).size());
+
+    // The changes dnf's history holds since a date, from the same bytes.
+    for (auto& change : syslevel::loggedChanges(root, "1970-01-02 00:00:00").changes)
+        FUZZ_CHECK(change.before || change.after, "a change of nothing");
     return 0;
 }

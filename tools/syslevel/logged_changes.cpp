@@ -1,6 +1,7 @@
 #include "logged_changes.h"
 #include "families.h"
 #include "pacman.h"
+#include "read_only_sqlite.h"
 #include "rotations.h"
 #include "rpm_history.h"
 #include "text.h"
@@ -125,6 +126,80 @@ void readDnfLogs(const Root& root, ChangeFolder& folder, LoggedChanges& result) 
                             folder.take({key.first, key.second, p.evr, {}, time});
                         }
                     });
+}
+
+// dnf's history: each transaction begun since then, its items in order,
+// what came in beside what it replaced. The transaction's start is UTC
+// seconds; the events get it in local time, as the other logs have it.
+bool readDnfHistoryChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                           LoggedChanges& result) {
+    auto file = root.open(kDnfHistory);
+    if (!file.isOpen() && file.missing)
+        return false;
+    std::string error;
+    auto history = ReadOnlySqlite::open(std::move(file), error);
+    if (history && (!history->hasTable("trans_item") || !history->hasTable("rpm") ||
+                    !history->hasTable("trans")))
+        error = history->error.empty() ? "no trans, trans_item or rpm table" : history->error;
+    if (!error.empty()) {
+        result.messages.push_back(std::string(kDnfHistory) + ": " + error);
+        return false;
+    }
+    std::tm parts{};
+    if (!strptime(since.c_str(), "%Y-%m-%d %H:%M:%S", &parts))
+        return false;
+    parts.tm_isdst = -1;
+    auto start = std::to_string(static_cast<long long>(std::mktime(&parts)));
+    static constexpr const char* kItems =
+        "SELECT ti.trans_id, ti.action, r.name, r.epoch, substr(r.version, 1, 512), "
+        "substr(r.release, 1, 512), substr(r.arch, 1, 512), t.dt_begin "
+        "FROM trans_item ti JOIN rpm r ON r.item_id = ti.item_id JOIN trans t ON t.id = "
+        "ti.trans_id "
+        "WHERE t.dt_begin >= CAST(? AS INTEGER) AND ti.state = 1 ORDER BY ti.trans_id, ti.id";
+    struct Item {
+        int action;
+        std::string evr;
+    };
+    std::int64_t transaction = -1;
+    std::string when;
+    // What the transaction being read brought in and took out, by name and architecture.
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> moved;
+    auto endTransaction = [&] {
+        for (auto& [key, levels] : moved)
+            folder.take({key.first, key.second, levels.first, levels.second, when});
+        moved.clear();
+    };
+    bool done = history->query(kItems, {start}, [&](const SqliteRow& row) {
+        if (row.integer(0) != transaction) {
+            endTransaction();
+            transaction = row.integer(0);
+            std::time_t begun = static_cast<std::time_t>(row.integer(7));
+            std::tm local{};
+            char text[32];
+            when = localtime_r(&begun, &local) &&
+                           std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) > 0
+                       ? text
+                       : "";
+        }
+        auto action = static_cast<int>(row.integer(1));
+        std::string evr = row.integer(3) > 0 ? std::to_string(row.integer(3)) + ":" : "";
+        evr += std::string(row.text(4)) + "-" + std::string(row.text(5));
+        auto key =
+            std::make_pair(std::string(row.text(2).substr(0, 512)), std::string(row.text(6)));
+        auto& levels = moved[key];
+        if (action == kInstall || action == kUpgrade || action == kDowngrade)
+            levels.second = evr;
+        else if (action == kUpgraded || action == kDowngraded || action == kRemove)
+            levels.first = evr;
+        if (action == kInstall || action == kRemove)
+            (action == kInstall ? levels.first : levels.second).clear();
+        return moved.size() < kMaxSnapshotComponents;
+    });
+    endTransaction();
+    if (!done)
+        result.messages.push_back(std::string(kDnfHistory) + ": " + history->error);
+    result.anyLog = true;
+    return true;
 }
 
 // zypper logs each install with its version alone: the one before is the
@@ -268,7 +343,7 @@ LoggedChanges loggedChanges(const Root& root, const std::string& since) {
         readDpkgLogs(root, folder, result);
     } else if (result.family == Family::Pacman) {
         readPacmanLogFile(root, folder, result);
-    } else {
+    } else if (!readDnfHistoryChanges(root, since, folder, result)) {
         readDnfLogs(root, folder, result);
         if (!result.anyLog)
             readZyppLog(root, folder, result);

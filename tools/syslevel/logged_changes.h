@@ -1,6 +1,7 @@
 // What the package managers' own records hold since a time, for a machine
 // where no snapshot was saved: dpkg.log and its rotations, pacman.log,
-// dnf.rpm.log and its rotations, zypper's history. Each package's changes
+// dnf's history database (else dnf.rpm.log and its rotations), zypper's
+// history. Each package's changes
 // over the period become one: its level before the first of them, after
 // the last, and when the last was.
 #pragma once

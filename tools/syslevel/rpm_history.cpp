@@ -12,16 +12,6 @@ namespace syslevel {
 
 namespace {
 
-// The dnf history's actions (libdnf's TransactionItemAction).
-enum DnfAction : int {
-    kInstall = 1,
-    kDowngrade = 2,
-    kDowngraded = 3,
-    kUpgrade = 6,
-    kUpgraded = 7,
-    kReinstall = 9,
-};
-
 // Items of one name read at most from dnf's history.
 constexpr std::size_t kMaxHistoryItems = 10000;
 
