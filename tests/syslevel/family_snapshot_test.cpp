@@ -307,7 +307,7 @@ TEST(FamilySnapshot, FamilyOfTheDatabaseFound) {
     EXPECT_EQ(families(), std::set<std::string>{"rpm"});
 }
 
-// Without a snapshot, what pacman's and dnf's own logs hold since a date:
+// Without a snapshot, what pacman's log and dnf's history hold since a date:
 // a package installed and upgraded within it is new at its last level, one
 // installed and removed again is no change.
 TEST(FamilySince, WhatTheLogsHoldSinceADate) {
@@ -318,6 +318,7 @@ TEST(FamilySince, WhatTheLogsHoldSinceADate) {
         auto run =
             runSyslevel({"--since", "2000-01-01", "--json", "--root", (kRoots / root).string()});
         EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "") << "dnf's history database and pacman's log are read";
         std::map<std::string, json> changes;
         for (auto& change : jsonLines(run.out))
             changes[text(change["package"])] = change;
