@@ -159,7 +159,8 @@ TEST(SafeTexts, ControlCharactersAndStrayBytes) {
         {"rlo\u202Egnp.exe", "rlo?gnp.exe", "\"rlo\\u202egnp.exe\""}, // bidirectional controls
         {"iso\u2067x\u2069", "iso?x?", "\"iso\\u2067x\\u2069\""},
         {"mark\u200F\u061C", "mark??", "\"mark\\u200f\\u061c\""},
-        {"dash\u2010", "dash\u2010", "\"dash\u2010\""}, // a neighbour that is no control
+        {"dash\u2010", "dash\u2010", "\"dash\u2010\""},    // a neighbour that is no control
+        {"line\nend\t", "line?end?", "\"line\\nend\\t\""}, // short escapes, as JSON has them
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

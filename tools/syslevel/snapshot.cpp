@@ -23,29 +23,6 @@ static const char* kindName(Category category) {
     return "package";
 }
 
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    while (!utf8.empty()) {
-        auto point = frontCodePoint(utf8);
-        if (!point) {
-            out += "\\ufffd";
-            utf8.remove_prefix(1);
-            continue;
-        }
-        if (isControl(point->value)) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point->value));
-            out += escape;
-        } else {
-            if (point->value == '"' || point->value == '\\')
-                out += '\\';
-            out += utf8.substr(0, point->length);
-        }
-        utf8.remove_prefix(point->length);
-    }
-    return out + '"';
-}
-
 // A field's text, at most kMaxSnapshotField bytes, cut before a character.
 static std::string_view bounded(std::string_view text) {
     if (text.size() <= kMaxSnapshotField)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "syslevel.h"
+#include "utf8_text.h"
 
 #include <optional>
 #include <string>
@@ -84,7 +85,8 @@ std::string changeLine(const Change& change);
 std::string changeTable(const std::vector<Change>& changes, std::size_t width);
 
 // A text as a JSON string: control characters escaped, every stray byte
-// U+FFFD, so that the line stays valid JSON and moves no terminal.
-std::string jsonString(std::string_view utf8);
+// U+FFFD, so that the line stays valid JSON and moves no terminal (the
+// tools' one writer of JSON strings).
+using terminal_text::jsonString;
 
 } // namespace syslevel

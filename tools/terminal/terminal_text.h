@@ -19,9 +19,6 @@ std::string shownCharacter(unsigned char byte);
 // unchanged.
 std::string inLocale(std::string_view utf8);
 
-// Whether c is a bidirectional control: an embedding, override, isolate or mark.
-bool isBidiControl(char32_t c);
-
 // Code page 437 text in the locale's character set, each byte as
 // shownCharacter gives it.
 std::string fromCp437(std::string_view text);
