@@ -1,7 +1,7 @@
 // The parsers on large inputs: a generated status database of 5000 entries
 // and a log of 20000 lines searched for the prior levels of 30 packages,
 // and this machine's own files where it has them; then the whole report and
-// the whole snapshot.
+// the whole snapshot; and the three version orders on 10,000 pairs.
 #include "root.h"
 #include "snapshot.h"
 #include "sources.h"
@@ -108,5 +108,24 @@ static void wholeSnapshot(benchmark::State& state) {
     }
 }
 BENCHMARK(wholeSnapshot);
+
+// 10,000 pairs of levels in each family's order, as --since compares them
+// after 10,000 upgrades.
+static void versionOrder(benchmark::State& state, Family family) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 0; i < 10000; ++i) {
+        auto n = std::to_string(i);
+        if (family == Family::Deb)
+            pairs.push_back({"1:" + n + ".2.3+dfsg-1~deb12u2", "1:" + n + ".2.3+dfsg-1~deb12u3"});
+        else
+            pairs.push_back({n + ".2.3-1.fc39.2", n + ".2.3-1.fc39.3"});
+    }
+    for (auto _ : state)
+        for (auto& [a, b] : pairs)
+            benchmark::DoNotOptimize(compareVersions(family, a, b));
+}
+BENCHMARK_CAPTURE(versionOrder, debian, Family::Deb);
+BENCHMARK_CAPTURE(versionOrder, rpm, Family::Rpm);
+BENCHMARK_CAPTURE(versionOrder, pacman, Family::Pacman);
 
 BENCHMARK_MAIN();

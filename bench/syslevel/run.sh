@@ -118,3 +118,6 @@ fi
 
 # rpm and pacman roots of 1,000 packages against rpm -qa and pacman -Q.
 "$(dirname "$0")/families.sh" "$build"
+
+# --since over 10,000 changed packages of each order, and 1,000 kernels.
+"$(dirname "$0")/since.sh" "$build"

@@ -105,10 +105,19 @@ void checkReadBack(const std::string& block, const std::vector<std::string>& blo
                shown(filenameText).c_str());
     FUZZ_CHECK(blockLines[1] == nameText, "name %s read as %s", shown(blockLines[1]).c_str(),
                shown(nameText).c_str());
+    // Behind the kind word, or a cut form of it that keeps the tab rule from
+    // reaching in front of the tag, the whole tag.
     std::string tab = tabText;
-    FUZZ_CHECK(!tab.empty() && blockLines[1].ends_with(kind + " " + tab),
-               "tab label %s is not the whole tag of %s", shown(tab).c_str(),
-               shown(blockLines[1]).c_str());
+    const auto& line = blockLines[1];
+    FUZZ_CHECK(!tab.empty() && line.ends_with(" " + tab), "tab label %s is not the end of %s",
+               shown(tab).c_str(), shown(line).c_str());
+    auto front = line.substr(0, line.size() - tab.size() - 1);
+    auto word = front.substr(front.rfind(' ') + 1);
+    bool cutKind = word.size() > 1 && word.back() == syslevel::kCutMark &&
+                   kind.starts_with(word.substr(0, word.size() - 1));
+    FUZZ_CHECK((word == kind || cutKind || (word.size() == 1 && word[0] == syslevel::kCutMark)) &&
+                   word.size() + 1 + tab.size() > syslevel::kTabChars,
+               "tab label %s is not the whole tag of %s", shown(tab).c_str(), shown(line).c_str());
     std::string id = componentIdText;
     FUZZ_CHECK(id.size() >= 2 && id[0] == ' ' && blockLines[2].ends_with("ID" + id),
                "component id %s of %s", shown(id).c_str(), shown(blockLines[2]).c_str());

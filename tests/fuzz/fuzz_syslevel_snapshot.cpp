@@ -35,9 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!snapshot.components.empty(), "a snapshot of no component");
     FUZZ_CHECK(syslevel::changesBetween(snapshot.components, snapshot.components).empty(),
                "a snapshot differs from itself");
+    // Every component whose files are there is removed; one whose files are
+    // gone (dpkg's config-files) was not there to remove.
     auto gone = syslevel::changesBetween(snapshot.components, {});
-    FUZZ_CHECK(gone.size() == snapshot.components.size(), "%zu removed of %zu", gone.size(),
+    FUZZ_CHECK(gone.size() <= snapshot.components.size(), "%zu removed of %zu", gone.size(),
                snapshot.components.size());
+    for (auto& change : gone)
+        FUZZ_CHECK(change.change == "removed", "%s, not removed", change.change.c_str());
     auto changes = syslevel::changesBetween({}, snapshot.components);
     for (std::size_t i = 0; i < changes.size() && i < 64; ++i) {
         FUZZ_CHECK(changes[i].change == "new", "%s, not new", changes[i].change.c_str());

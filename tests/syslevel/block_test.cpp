@@ -242,3 +242,42 @@ TEST(FormatBlock, LongTextsAreCutToTheLine) {
     EXPECT_TRUE(lines[2].ends_with("1" + kMark + " ID bash\n")) << lines[2];
     EXPECT_EQ(lines[4], "Current CSD: " + kMark + "cccccc\n");
 }
+
+// Stable and security updates that bring a new upstream and start the
+// debNuN counter again: the forms show where the levels really differ,
+// never a pair that reads as a downgrade after an upgrade.
+TEST(LevelForms, NeverReadBackwards) {
+    const FormCase cases[] = {
+        {"252.31-1~deb12u1", "252.30-1~deb12u2", kMark + ".31-1" + kMark, kMark + ".30-1" + kMark},
+        {"1:4.13.1+dfsg1-0+deb12u1", "1:4.13+dfsg1-1+deb12u2", kMark + "13.1+" + kMark,
+         kMark + "13+df" + kMark},
+        {"2.36-9+deb12u14", "2.36-9+deb12u10", kMark + "12u14", kMark + "12u10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        auto forms = levelForms(c.current, c.prior);
+        EXPECT_EQ(forms.current, c.currentForm);
+        EXPECT_EQ(forms.prior, c.priorForm);
+    }
+    auto unmarked = [](std::string form) {
+        std::erase(form, kCutMark);
+        return form;
+    };
+    // Every pair of a new upstream with the counter started again, both ways.
+    for (int upstream = 1; upstream < 40; ++upstream)
+        for (int counter = 1; counter < 12; ++counter) {
+            auto older =
+                "2." + std::to_string(upstream) + "-1~deb12u" + std::to_string(counter + 1);
+            auto newer =
+                "2." + std::to_string(upstream + 1) + "-1~deb12u" + std::to_string(counter);
+            for (auto [current, prior] : {std::pair{newer, older}, std::pair{older, newer}}) {
+                SCOPED_TRACE(current + " after " + prior);
+                auto forms = levelForms(current, prior);
+                int real = *compareDebianVersions(current, prior);
+                int shown = sortOrder(Family::Deb, unmarked(forms.current), unmarked(forms.prior));
+                EXPECT_NE(forms.current, forms.prior);
+                EXPECT_TRUE(shown == 0 || (shown < 0) == (real < 0))
+                    << forms.current << " " << forms.prior;
+            }
+        }
+}

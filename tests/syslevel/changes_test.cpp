@@ -11,9 +11,14 @@ using namespace syslevel;
 namespace {
 
 Component package(std::string name, std::string architecture, std::string version,
-                  std::string family = "deb") {
-    return {"package", std::move(name),  std::move(architecture), "", std::move(version), "",
-            "",        std::move(family)};
+                  std::string_view family = "deb") {
+    Component component;
+    component.kind = "package";
+    component.package = std::move(name);
+    component.architecture = std::move(architecture);
+    component.version = std::move(version);
+    component.family = familyNamed(family);
+    return component;
 }
 
 } // namespace
@@ -107,9 +112,9 @@ TEST(Changes, FamilyOfASnapshot) {
         "{\"schema\":1,\"family\":\"pacman\",\"kind\":\"package\",\"package\":\"b\"}\n");
     ASSERT_EQ(snapshot.error, "");
     ASSERT_EQ(snapshot.components.size(), 3u);
-    EXPECT_EQ(snapshot.components[0].family, "deb");
-    EXPECT_EQ(snapshot.components[1].family, "");
-    EXPECT_EQ(snapshot.components[2].family, "pacman");
+    EXPECT_EQ(snapshot.components[0].family, Family::Deb);
+    EXPECT_EQ(snapshot.components[1].family, std::nullopt);
+    EXPECT_EQ(snapshot.components[2].family, Family::Pacman);
     for (auto [line, why] :
          {std::pair{"{\"schema\":1,\"family\":\"apk\",\"kind\":\"package\",\"package\":\"a\"}",
                     "line 1: family \"apk\" is none of deb, rpm, pacman"},
@@ -151,6 +156,11 @@ TEST(SafeTexts, ControlCharactersAndStrayBytes) {
         {"long\xc0\x9b", "long??", "\"long\\ufffd\\ufffd\""}, // an overlong form
         {"half\xe2\x82", "half??", "\"half\\ufffd\\ufffd\""},
         {"q\"b\\", "q\"b\\", "\"q\\\"b\\\\\""},
+        {"rlo\u202Egnp.exe", "rlo?gnp.exe", "\"rlo\\u202egnp.exe\""}, // bidirectional controls
+        {"iso\u2067x\u2069", "iso?x?", "\"iso\\u2067x\\u2069\""},
+        {"mark\u200F\u061C", "mark??", "\"mark\\u200f\\u061c\""},
+        {"dash\u2010", "dash\u2010", "\"dash\u2010\""},    // a neighbour that is no control
+        {"line\nend\t", "line?end?", "\"line\\nend\\t\""}, // short escapes, as JSON has them
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -158,4 +168,32 @@ TEST(SafeTexts, ControlCharactersAndStrayBytes) {
         EXPECT_EQ(jsonString(c.text), c.json);
         EXPECT_FALSE(nlohmann::json::parse(c.json, nullptr, false).is_discarded());
     }
+}
+
+// A snapshot of the older form held the report's components alone: against
+// it only the other side's report components are compared, so that the
+// packages it never held do not all read as new.
+TEST(Changes, AnOlderSnapshotMeetsTheReportAlone) {
+    auto older = readSnapshot("{\"schema\":1,\"kind\":\"package\",\"package\":\"bash\","
+                              "\"version\":\"5.2-1\"}\n");
+    auto newer = readSnapshot(
+        "{\"schema\":1,\"kind\":\"package\",\"package\":\"bash\",\"version\":\"5.2-2\","
+        "\"report\":2}\n"
+        "{\"schema\":1,\"kind\":\"package\",\"package\":\"vim\",\"version\":\"9.0\","
+        "\"report\":null}\n");
+    ASSERT_EQ(older.error, "");
+    ASSERT_EQ(newer.error, "");
+    auto changes = changesBetween(older.components, newer.components);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].change, "upgraded");
+    auto back = changesBetween(newer.components, older.components);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].change, "downgraded");
+    // Two snapshots of the newer form compare every package.
+    auto gone = readSnapshot("{\"schema\":1,\"kind\":\"package\",\"package\":\"bash\","
+                             "\"version\":\"5.2-2\",\"report\":2}\n");
+    EXPECT_EQ(changesBetween(newer.components, gone.components).size(), 1u);
+    EXPECT_EQ(readSnapshot("{\"schema\":1,\"kind\":\"package\",\"package\":\"a\",\"report\":\"x\"}")
+                  .error,
+              "line 1: \"report\" is no block number");
 }

@@ -61,7 +61,12 @@ TEST_F(Desktop, TheDesktopInUseComesFirst) {
     EXPECT_TRUE(block.find("\nxwayland 2:22.1.9-1, Wayland session in use, the xwayland") !=
                 std::string::npos)
         << block;
-    EXPECT_NE(formatBlock(kde[4]).find(", graphics-driver-stack mesa 22.3.6\n"), std::string::npos)
+    // The tab names the package, the status line its source.
+    EXPECT_NE(formatBlock(kde[4]).find("\nlibgl1-mesa-dri 22.3.6-1+deb12u1, source mesa, "),
+              std::string::npos)
+        << formatBlock(kde[4]);
+    EXPECT_NE(formatBlock(kde[4]).find(", graphics-driver-stack libgl1-mesa-dri\n"),
+              std::string::npos)
         << formatBlock(kde[4]);
 
     // Budgie's session names GNOME behind itself; "ubuntu:GNOME" names it second.
@@ -76,4 +81,44 @@ TEST_F(Desktop, TheDesktopInUseComesFirst) {
     auto none = entries({});
     EXPECT_EQ(formatBlock(none[1]).find("session"), std::string::npos) << formatBlock(none[1]);
     EXPECT_EQ(none[2].package, "gnome-shell");
+}
+
+// The init system is what runs as process 1 on the running system; in a
+// container whose process 1 is none, the installed one says so. Below a
+// root (no process 1 known), what is installed.
+TEST(InitSystem, WhatRunsAsProcessOne) {
+    if (!DpkgRoot::available())
+        GTEST_SKIP() << "dpkg and dpkg-deb are needed";
+    DpkgRoot system;
+    system.write("etc/os-release", "NAME=Init\nVERSION_ID=1\n");
+    ASSERT_TRUE(system.install({{"systemd", "252.38-1~deb12u1", false, "", "amd64", {}},
+                                {"systemd-sysv", "252.38-1~deb12u1", false, "systemd", "amd64", {}},
+                                {"sysvinit-core", "3.06-4", false, "sysvinit", "amd64", {}},
+                                {"dpkg", "1.21.22", true, "", "amd64", {}}}));
+    struct Case {
+        const char* processOne;
+        const char* package;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"", "systemd", ""},
+        {"systemd", "systemd", ""},
+        {"init", "sysvinit-core", "source sysvinit"},
+        {"sleep", "systemd", "installed, not running: process 1 is sleep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.processOne);
+        Messages messages;
+        Session session;
+        session.processOne = c.processOne;
+        auto entries = collectEntries(Root(system.root()), messages, session);
+        std::vector<const Entry*> inits;
+        for (auto& entry : entries)
+            if (entry.type == "IN")
+                inits.push_back(&entry);
+        ASSERT_EQ(inits.size(), 1u);
+        EXPECT_EQ(inits[0]->package, c.package);
+        EXPECT_EQ(inits[0]->note, c.note);
+        EXPECT_EQ(entries[1].type, "IN") << "the init system stands where it always does";
+    }
 }

@@ -18,6 +18,8 @@ struct TinyPackage {
     std::string source; // the Source field; none when empty
     std::string architecture = "all";
     std::vector<std::pair<std::string, std::string>> files; // path below the root, text
+    std::string postinst = {}; // a shell script's body; none when empty
+    std::string triggers = {}; // the triggers control file; none when empty
 };
 
 class DpkgRoot {
@@ -63,6 +65,16 @@ class DpkgRoot {
             control << "Source: " << package.source << "\n";
         control << "Description: the " << package.name << " test package\n";
         control.close();
+        if (!package.postinst.empty()) {
+            std::ofstream(tree / "DEBIAN/postinst") << "#!/bin/sh\n" << package.postinst << "\n";
+            std::filesystem::permissions(
+                tree / "DEBIAN/postinst",
+                std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
+        }
+        if (!package.triggers.empty())
+            std::ofstream(tree / "DEBIAN/triggers") << package.triggers << "\n";
         for (auto& [path, text] : package.files) {
             auto at = tree / path;
             std::filesystem::create_directories(at.parent_path());

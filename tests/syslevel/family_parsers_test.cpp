@@ -1,14 +1,16 @@
 // The parsers of rpm and pacman systems' files, fed the bytes those files
 // hold and bytes that lie.
 #include "families.h"
-#include "pacman.h"
 #include "family_priors.h"
+#include "pacman.h"
 #include "rpm_header.h"
 #include "rpm_history.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 
 using namespace syslevel;
@@ -270,7 +272,8 @@ TEST(RpmHeader, LyingCountsAreRefused) {
     EXPECT_FALSE(lie([](HeaderBlob& b) { b.m_entries[0].type = 4; }));
 }
 
-// systemd and systemd-udev share their source: each tab names its package.
+// systemd and systemd-udev share their source: each tab names its package,
+// the status line the source.
 TEST(FamilyTags, SharedSourcesGiveOwnNames) {
     auto component = [](const char* package, const char* source, const char* type) {
         FamilyComponent c;
@@ -285,9 +288,63 @@ TEST(FamilyTags, SharedSourcesGiveOwnNames) {
         component("kernel-core", "kernel", "KN"), component("systemd", "systemd", "IN"),
         component("systemd-udev", "systemd", "EP"), component("bash", "bash", "EP"),
         component("kernel-modules", "kernel", "EP")};
-    ownTagsForSharedSources(components);
     EXPECT_EQ(components[1].entry.tag, "systemd 254.10");
     EXPECT_EQ(components[2].entry.tag, "systemd-udev");
+    EXPECT_EQ(components[2].entry.note, "source systemd");
     EXPECT_EQ(components[3].entry.tag, "bash 254.10");
-    EXPECT_EQ(components[4].entry.tag, "kernel 254.10"); // the kernel's block shares nothing
+    EXPECT_EQ(components[3].entry.note, "");
+    EXPECT_EQ(components[4].entry.tag, "kernel-modules");
+    EXPECT_EQ(components[4].entry.note, "source kernel");
+}
+
+// A crafted header whose 65,535 entries each claim a million strings of the
+// data: only the first entry of a tag is read, and of it only the strings
+// kept, so the blob costs as little as a real one (the test's timeout
+// stands for the hours a walk of every count would take).
+TEST(RpmHeader, CraftedCountsCostNoMoreThanARealHeader) {
+    HeaderBlob blob;
+    blob.string(1000, "crafted");
+    blob.string(1001, "1.0");
+    auto start = static_cast<std::uint32_t>(blob.m_data.size());
+    blob.m_data += std::string(1 << 20, '\0');
+    while (blob.m_entries.size() < 0xffff)
+        blob.m_entries.push_back({1047, 8, start, 1u << 20});
+    std::string error;
+    auto package = parseRpmHeader(blob.bytes(), error);
+    ASSERT_TRUE(package) << error;
+    EXPECT_EQ(package->provides.size(), kMaxProvides);
+}
+
+// A small dnf history whose rows repeat one long version: each text is
+// kept no longer than a level of a real system, whatever the rows repeat.
+TEST(DnfHistory, RepeatedLongTextsAreKeptShort) {
+    char name[] = "/tmp/syslevel-dnf-XXXXXX";
+    std::string dir = mkdtemp(name);
+    std::filesystem::create_directories(dir + "/var/lib/dnf");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/var/lib/dnf/history.sqlite").c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "CREATE TABLE trans(id INTEGER PRIMARY KEY, dt_begin INTEGER);"
+        "CREATE TABLE rpm(item_id INTEGER, name TEXT, epoch INTEGER, version TEXT, release TEXT,"
+        " arch TEXT);"
+        "CREATE TABLE trans_item(id INTEGER PRIMARY KEY, trans_id INTEGER, item_id INTEGER,"
+        " action INTEGER, state INTEGER);"
+        "INSERT INTO trans VALUES(1, 1706608800);"
+        "INSERT INTO rpm VALUES(1, 'glibc', 0, '2.38', '16.fc39', 'x86_64');"
+        "INSERT INTO rpm VALUES(2, 'glibc', 0, printf('%.*c', 100000, 'x'), '1', 'x86_64');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+        " INSERT INTO trans_item(trans_id, item_id, action, state) SELECT 1, 2, 7, 1 FROM n;"
+        "INSERT INTO trans_item(trans_id, item_id, action, state) VALUES(1, 1, 6, 1);";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    Root root(dir);
+    PriorLevels priors;
+    auto glibc = priors.want("glibc", "x86_64", "2.38-16.fc39");
+    Problems problems;
+    EXPECT_TRUE(readDnfHistory(root, priors, problems));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(priors.prior(glibc), std::string(512, 'x')); // cut as every level is
+    std::filesystem::remove_all(dir);
 }

@@ -52,10 +52,10 @@ struct Scratch {
 // The same keys as on Debian, each filled from the family's database: the
 // page's id and tab as the report shows them, in the report's order.
 TEST(FamilySnapshot, FullFactsOnEveryRoot) {
-    const std::set<std::string> keys = {"schema",   "family",       "kind",       "type",
-                                        "package",  "architecture", "source",     "version",
-                                        "upstream", "prior",        "prior_date", "description",
-                                        "file",     "component_id", "tab"};
+    const std::set<std::string> keys = {
+        "schema", "family",       "kind",     "type",  "package",    "architecture",
+        "source", "version",      "upstream", "prior", "prior_date", "description",
+        "file",   "component_id", "tab",      "state", "date",       "report"};
     const std::pair<const char*, const char*> roots[] = {
         {"rpm", "rpm"}, {"dnf", "rpm"}, {"zypper", "rpm"}, {"pacman", "pacman"}};
     for (auto [root, family] : roots) {
@@ -63,7 +63,15 @@ TEST(FamilySnapshot, FullFactsOnEveryRoot) {
         auto objects = snapshotOf(root);
         auto report = runSyslevel({"--root", (kRoots / root).string()});
         auto views = pageViews(report.out);
-        ASSERT_EQ(objects.size(), views.size());
+        ASSERT_GE(objects.size(), views.size());
+        for (std::size_t i = views.size(); i < objects.size(); ++i) {
+            SCOPED_TRACE(objects[i].dump());
+            EXPECT_TRUE(objects[i]["report"].is_null());
+            EXPECT_TRUE(objects[i]["tab"].is_null());
+            EXPECT_EQ(objects[i]["kind"], "package");
+            EXPECT_EQ(objects[i]["state"], "installed");
+        }
+        objects.resize(views.size());
         for (std::size_t i = 0; i < objects.size(); ++i) {
             auto& object = objects[i];
             SCOPED_TRACE(object.dump());
@@ -87,6 +95,22 @@ TEST(FamilySnapshot, FullFactsOnEveryRoot) {
             EXPECT_EQ(object["kind"] == "kernel", object["type"] == "KN");
         }
     }
+}
+
+// Every package pacman keeps in its local database, once each.
+TEST(FamilySnapshot, EveryPacmanPackage) {
+    std::set<std::string> folders, packages;
+    for (auto& entry : fs::directory_iterator(kRoots / "pacman/var/lib/pacman/local"))
+        if (entry.is_directory())
+            folders.insert(entry.path().filename().string());
+    for (auto& object : snapshotOf("pacman")) {
+        if (object["kind"] == "package") {
+            EXPECT_TRUE(
+                packages.insert(text(object["package"]) + "-" + text(object["version"])).second)
+                << object.dump();
+        }
+    }
+    EXPECT_EQ(packages, folders);
 }
 
 TEST(FamilySnapshot, PackagesKernelAndDates) {
@@ -135,6 +159,9 @@ TEST(FamilySnapshot, PackagesKernelAndDates) {
     // Reinstalled: no prior level, and so no date.
     EXPECT_TRUE(named(pacman, "bash")["prior"].is_null());
     EXPECT_TRUE(named(pacman, "bash")["prior_date"].is_null());
+    // An install has no prior level, but the log says when it came in.
+    EXPECT_TRUE(named(pacman, "systemd")["prior"].is_null());
+    EXPECT_TRUE(named(pacman, "systemd")["date"].is_string());
 }
 
 namespace {
@@ -195,6 +222,7 @@ TEST(FamilySince, RpmOrdersByRpmsRules) {
                                {"sinking", {"downgraded", "3.0-1", "2.5-1"}},
                                {"fresh", {"new", "null", "0.1-1"}},
                                {"gone", {"removed", "1.0-1", "null"}},
+                               {"kernel-core", {"new", "null", "6.6.13-200.fc39"}},
                            });
     EXPECT_EQ(changes["Linux"]["kind"], "kernel");
 }
@@ -214,6 +242,7 @@ TEST(FamilySince, PacmanOrdersByPacmansRules) {
                                {"sinking", {"downgraded", "3.0-1", "2.5-1"}},
                                {"fresh", {"new", "null", "0.1-1"}},
                                {"gone", {"removed", "1.0-1", "null"}},
+                               {"linux", {"upgraded", "6.7.3.arch1-1", "6.7.4.arch1-1"}},
                            });
     auto log = slurp(kRoots / "pacman/var/log/pacman.log");
     for (auto& [package, change] : changes) {
@@ -276,4 +305,28 @@ TEST(FamilySnapshot, FamilyOfTheDatabaseFound) {
     EXPECT_EQ(families(), std::set<std::string>{"null"});
     std::ofstream(root / "usr/lib/sysimage/rpm/Packages.db") << "ndb";
     EXPECT_EQ(families(), std::set<std::string>{"rpm"});
+}
+
+// Without a snapshot, what pacman's log and dnf's history hold since a date:
+// a package installed and upgraded within it is new at its last level, one
+// installed and removed again is no change.
+TEST(FamilySince, WhatTheLogsHoldSinceADate) {
+    const std::tuple<const char*, const char*, const char*> roots[] = {
+        {"pacman", "glibc", "2.39-1"}, {"dnf", "glibc", "2.38-16.fc39"}};
+    for (auto [root, package, level] : roots) {
+        SCOPED_TRACE(root);
+        auto run =
+            runSyslevel({"--since", "2000-01-01", "--json", "--root", (kRoots / root).string()});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "") << "dnf's history database and pacman's log are read";
+        std::map<std::string, json> changes;
+        for (auto& change : jsonLines(run.out))
+            changes[text(change["package"])] = change;
+        EXPECT_EQ(changes[package]["change"], "new");
+        EXPECT_EQ(changes[package]["to"], level);
+        EXPECT_TRUE(changes[package]["date"].is_string());
+        EXPECT_FALSE(changes.count("gone"));
+        auto none = runSyslevel({"--since", "2999-01-01", "--root", (kRoots / root).string()});
+        EXPECT_EQ(none.status, 0) << none.err;
+    }
 }

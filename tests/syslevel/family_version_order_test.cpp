@@ -1,7 +1,7 @@
 // rpm's and pacman's version orders, held against the real tools' own
 // answers: rpm's comparison (through rpm --eval), pacman's vercmp and,
 // for contrast, dpkg --compare-versions.
-#include "family_version_order.h"
+#include "version_order.h"
 
 #include <gtest/gtest.h>
 

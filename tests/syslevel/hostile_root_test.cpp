@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -104,4 +106,37 @@ TEST(HostileRoot, DeviceNodesAndFifosAreNeverOpened) {
         EXPECT_NE(run.err.find("syslevel: " + std::string(file) + ": not a regular file\n"),
                   std::string::npos)
             << run.err;
+}
+
+// Sparse files as a second user could plant them: a status database and
+// logs of a TiB each read no further than their bound, and the run names
+// what it cut short (the test's timeout stands for the minutes a full
+// read would take).
+TEST(HostileRoot, SparseFilesAreReadNoFurtherThanTheirBound) {
+    struct Case {
+        const char* file;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"var/lib/dpkg/status", "syslevel: /var/lib/dpkg/status: read no further than its first "
+                                "256 MiB\n"},
+        {"var/log/dpkg.log",
+         "syslevel: /var/log/dpkg.log: read no further than its first 256 MiB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempRoot root;
+        root.write("etc/os-release", "NAME=Sparse\nVERSION_ID=1\n");
+        root.write("var/lib/dpkg/status", "Package: a\nEssential: yes\nVersion: 1\n"
+                                          "Status: install ok installed\n\n");
+        root.write("var/log/dpkg.log", "2024-01-01 10:00:00 upgrade a:all 0.9 1.1\n");
+        ASSERT_EQ(truncate(root.path(c.file).c_str(), std::int64_t{1} << 40), 0);
+        auto run = runSyslevel({"--root", root.dir()});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.err.find(c.cut), std::string::npos) << run.err;
+        auto file = "/" + std::string(c.file);
+        EXPECT_TRUE(run.err.ends_with("syslevel: cut short by syslevel's bounds: " + file + "\n"))
+            << run.err;
+        EXPECT_NE(run.out.find("Current CSD: 1\n"), std::string::npos) << run.out;
+    }
 }

@@ -106,32 +106,33 @@ struct PackageCase {
 // "»" in the expectations below is the cut mark.
 const PackageCase kPackages[] = {
     {"libc-bin", "glibc", "2.36-9+deb12u14", "2.36-9+deb12u10", "2", "»12u14", "»12u10",
-     "glibc 2.36"},
+     "libc-bin 2.36"},
     {"bash", "", "5.2.15-2+b8", "5.2.15-2+b7", "5.2", "»2+b8", "»2+b7", "bash 5.2.15"},
     {"perl-base", "perl", "5.36.0-7+deb12u4", "5.36.0-7+deb12u2", "5", "»12u4", "»12u2",
-     "perl 5.36.0"},
+     "perl-base 5.36.0"},
     {"bsdutils", "util-linux", "1:2.38.1-5+deb12u3", "1:2.38.1-5+deb12u2", "2", "»12u3", "»12u2",
-     "util-linux"},
-    {"login", "shadow", "1:4.13+dfsg1-1+deb12u1", "1:4.13+dfsg1-1", "4", "»12u1", "»1-1", "shadow"},
+     "bsdutils 2.38.1"},
+    {"login", "shadow", "1:4.13+dfsg1-1+deb12u1", "1:4.13+dfsg1-1", "4", "»12u1", "»1-1",
+     "login 4.13+dfsg1"},
     {"tar", "", "1.34+dfsg-1.2+deb12u1", "1.34+dfsg-1.2", "1", "»12u1", "»1.2", "tar 1.34+dfsg"},
     {"systemd", "", "252.38-1~deb12u1", "252.36-1~deb12u1", "252", "252»38»", "252»36»",
      "systemd 252.38"},
     {"libcap2", "libcap2", "1:2.66-4+deb12u2+b2", "1:2.66-4+deb12u1", "2", "»u2+b2", "»12u1",
      "libcap2 2.66"},
     {"gpgv", "gnupg2", "2.2.40-1.1+deb12u2", "2.2.40-1.1", "2.2", "»12u2", "»40-1.1",
-     "gnupg2 2.2.40"},
+     "gpgv 2.2.40"},
     {"tzdata", "", "2025b-0+deb12u2", "2025b-0+deb12u1", "20»", "»12u2", "»12u1", "tzdata 2025b"},
-    {"libfoo1", "foo", "1.0~rc2-1", "1.0~rc1-1", "1", "»rc2-1", "»rc1-1", "foo 1.0~rc2"},
+    {"libfoo1", "foo", "1.0~rc2-1", "1.0~rc1-1", "1", "»rc2-1", "»rc1-1", "libfoo1 1.0~rc2"},
     {"epochs", "", "2:1.0-1", "1:2.0-1", "1.0", "2:1.0-1", "1:2.0-1", "epochs 1.0"},
     {"xserver-xorg-legacy", "xorg-server", "2:21.1.7-3+deb12u13", "2:21.1.7-3+deb12u11", "21",
-     "»12u13", "»12u11", "xorg-server"},
+     "»12u13", "»12u11", "xserver-xorg-le»"},
     {"firefox-esr", "", "128.13.0esr-1~deb12u1", "128.12.0esr-1~deb12u1", "128", "128»13»",
      "128»12»", "firefox-esr"},
     {"binnmu", "", "1.0-1+b1", "1.0-1", "1.0", "»0-1+b1", "1.0-1", "binnmu 1.0"},
     {"dash", "", "0.5.12-2", "0.5.12-1", "0.5", "»5.12-2", "»5.12-1", "dash 0.5.12"},
     {"dpkg", "", "1.21.22", "1.21.21", "1", "1.21.22", "1.21.21", "dpkg 1.21.22"},
     {"libqt6core6", "qt6-base", "6.4.2+dfsg-10", "6.4.2+dfsg-9", "6.4", "»10", "»dfsg-9",
-     "qt6-base"},
+     "libqt6core6"},
     {"ncurses-base", "ncurses", "6.4-4", "", "6.4", "6.4-4", "none", "ncurses-base 6.4"},
     {"ncurses-bin", "ncurses", "6.4-4", "", "6.4", "6.4-4", "none", "ncurses-bin 6.4"},
     {"base-files", "", "12.4+deb12u11", "12.4+deb12u10", "12", "»12u11", "»12u10", "base-files"},
@@ -217,6 +218,13 @@ TEST(PageTable, RealWorldDebianVersions) {
         if (!prior.empty())
             start += " (prior " + prior + ")";
         EXPECT_TRUE(page.name.starts_with(start)) << page.name;
+        // The source where the name, its levels and the source fit beside the tab.
+        auto source = ", source " + std::string(c.source);
+        if (*c.source && std::string_view(c.source) != c.name &&
+            start.size() + source.size() + 4 + page.tab.size() <= syslevel::kMaxLine) {
+            EXPECT_NE(page.name.find(", source " + std::string(c.source) + ", "), std::string::npos)
+                << page.name;
+        }
         EXPECT_EQ(page.filename, "/var/lib/dpkg/info/" + std::string(c.name) + ".list");
     }
 }

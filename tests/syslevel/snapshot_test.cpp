@@ -80,10 +80,10 @@ TEST_F(Machine, SnapshotHoldsTheFullFacts) {
     upgrade();
     auto objects = jsonLines(snapshot());
     ASSERT_EQ(objects.size(), 9u);
-    const std::vector<std::string> keys = {"schema",   "family",       "kind",       "type",
-                                           "package",  "architecture", "source",     "version",
-                                           "upstream", "prior",        "prior_date", "description",
-                                           "file",     "component_id", "tab"};
+    const std::vector<std::string> keys = {
+        "schema", "family",       "kind",     "type",  "package",    "architecture",
+        "source", "version",      "upstream", "prior", "prior_date", "description",
+        "file",   "component_id", "tab",      "state", "date",       "report"};
     std::set<std::string> tabs, ids;
     for (auto& object : objects) {
         std::vector<std::string> found;
@@ -92,6 +92,7 @@ TEST_F(Machine, SnapshotHoldsTheFullFacts) {
         EXPECT_EQ(std::set(found.begin(), found.end()), std::set(keys.begin(), keys.end()));
         EXPECT_EQ(object["schema"], 1);
         EXPECT_EQ(object["family"], "deb");
+        EXPECT_EQ(object["report"], &object - objects.data() + 1);
         tabs.insert(text(object["tab"]));
         ids.insert(text(object["component_id"]));
     }
@@ -124,6 +125,9 @@ TEST_F(Machine, SnapshotHoldsTheFullFacts) {
     EXPECT_EQ(libc6["file"], "/var/lib/dpkg/info/libc6.list");
     EXPECT_EQ(libc6["component_id"], "libc6");
     EXPECT_EQ(libc6["tab"], "libc6 2.36") << "packages of one source are told apart";
+    EXPECT_EQ(libc6["state"], "install ok installed");
+    EXPECT_EQ(libc6["date"], libc6["prior_date"]);
+    EXPECT_TRUE(release["state"].is_null());
     EXPECT_EQ(objects[7]["package"], "libc-bin");
     EXPECT_EQ(objects[7]["tab"], "libc-bin 2.36");
 
@@ -273,6 +277,14 @@ TEST_F(Machine, ForeignSnapshotsAreTroubleInOneLine) {
         {"bad-version", "{\"schema\":1,\"kind\":\"package\",\"package\":\"x\",\"version\":3}\n",
          "line 1: \"version\" is not a text"},
         {"empty", "", "no component: not a syslevel snapshot"},
+        {"brackets", std::string(64 << 20, '['),
+         "line 1: longer than 1 MiB: not a syslevel snapshot"},
+        {"nested",
+         "{\"schema\":1,\"kind\":\"package\",\"package\":" + std::string(1000, '[') + "\n",
+         "line 1: nested JSON: not a syslevel snapshot"},
+        {"long-name",
+         "{\"schema\":1,\"kind\":\"package\",\"package\":\"" + std::string(10 << 20, 'x') + "\"}\n",
+         "line 1: longer than 1 MiB: not a syslevel snapshot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "page_fields.h"
 #include "report.h"
 #include "terminal_text.h"
+#include "utf8_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +30,7 @@ std::string hexEscape(const char* format, unsigned char byte) {
     return escape;
 }
 
-// The short escape of a byte in JSON, or nullptr when it has none.
+// The short escape of a byte, as C writes it, or nullptr when it has none.
 const char* shortEscape(unsigned char byte) {
     switch (byte) {
     case '"':
@@ -187,18 +188,18 @@ void prepare(int slot) {
 
 } // namespace
 
+// Code page 437 text as a JSON string: each byte as the character the
+// window draws for it, its control bytes escaped by the tools' one writer.
 std::string jsonString(const char* text) {
-    std::string out = "\"";
+    std::string utf8;
     for (const char* p = text; *p; ++p) {
         auto byte = static_cast<unsigned char>(*p);
-        if (const char* escape = shortEscape(byte))
-            out += escape;
-        else if (isControl(byte))
-            out += hexEscape("\\u%04x", byte);
+        if (isControl(byte))
+            utf8 += static_cast<char>(byte);
         else
-            cp437::appendUtf8(out, cp437::character(byte));
+            cp437::appendUtf8(utf8, cp437::character(byte));
     }
-    return out + "\"";
+    return terminal_text::jsonString(utf8);
 }
 
 std::string jsonEntry(int slot) {

@@ -3,6 +3,7 @@
 #include "syslevel.h"
 #include "text.h"
 
+#include <algorithm>
 #include <set>
 
 namespace syslevel {
@@ -40,26 +41,51 @@ std::string tabOf(const Entry& entry) {
     return cp437::toUtf8(tabForm(entry));
 }
 
+// The name and its levels, then what is said of it (the session, the
+// source package) and its description, then the kind word and the tag.
+// Where the name, its levels and the note would not fit, the kind word
+// gives way first: behind the tag it need only be long enough that the
+// tab rule cannot reach in front of it.
 static std::string nameLine(const Entry& entry) {
     auto tag = tabForm(entry);
     auto kind = abbreviate(cleanWord(entry.kind, ""), 40);
     if (kind.size() < kTabChars)
         kind = "system-component";
-    auto end = ", " + kind + ' ' + tag;
+    auto endWith = [&](std::size_t kindChars) {
+        return ", " + abbreviate(kind, kindChars) + ' ' + tag;
+    };
+    std::size_t shortestKind = tag.size() > kTabChars ? 1 : kTabChars + 1 - tag.size();
 
     auto start = cleanText(entry.name, "?") + ' ' + cleanWord(entry.current, "n/a");
     if (!trim(entry.prior).empty())
         start += " (prior " + cleanWord(entry.prior, "") + ')';
-    auto room = kMaxLine - end.size();
-    if (start.size() > room)
-        return abbreviate(start, room) + end;
-    auto description = cleanText(entry.description, "");
     auto note = cleanText(entry.note, "");
-    if (!note.empty())
-        description = description.empty() ? note : note + ", " + description;
-    if (!description.empty() && start.size() + 2 < room)
-        start += ", " + abbreviate(description, room - start.size() - 2);
-    return start + end;
+    auto head = note.empty() ? start : start + ", " + note;
+    auto end = endWith(kind.size());
+    auto fitKind = [&](std::size_t used) {
+        auto room = kMaxLine > used + 3 + tag.size() ? kMaxLine - used - 3 - tag.size() : 0;
+        return endWith(std::max(shortestKind, std::min(room, kind.size())));
+    };
+    // Without the note where even then it does not fit; a start too long
+    // for any kind word is cut behind the mark, the kind kept whole.
+    for (auto* candidate : {&head, &start}) {
+        if (candidate->size() + end.size() <= kMaxLine)
+            break;
+        auto shorter = fitKind(candidate->size());
+        if (candidate->size() + shorter.size() <= kMaxLine) {
+            head = *candidate;
+            end = shorter;
+            break;
+        }
+        head = start;
+    }
+    auto room = kMaxLine - end.size();
+    if (head.size() > room)
+        return abbreviate(head, room) + end;
+    auto description = cleanText(entry.description, "");
+    if (!description.empty() && head.size() + 2 < room)
+        head += ", " + abbreviate(description, room - head.size() - 2);
+    return head + end;
 }
 
 // "Version", the short form padded to its field, the whole version, "ID"
@@ -85,7 +111,7 @@ static std::string versionLine(const Entry& entry) {
 std::string formatBlock(const Entry& entry) {
     auto current = cleanWord(entry.current, "");
     auto prior = cleanWord(entry.prior, "");
-    auto forms = levelForms(current, prior, entry.focusOnAbi);
+    auto forms = levelForms(current, prior, entry.focusOnAbi, entry.family.value_or(Family::Deb));
     std::string block;
     block += abbreviate(cleanText(entry.file, "?"), kMaxLine) + '\n';
     block += nameLine(entry) + '\n';
@@ -153,12 +179,8 @@ void distinctIds(std::vector<Entry>& entries) {
 }
 
 void distinctTabs(std::vector<Entry>& entries) {
-    std::map<std::string, int> sources;
     for (auto& entry : entries)
-        if (entry.category == Category::Package && !entry.source.empty())
-            ++sources[entry.source];
-    for (auto& entry : entries)
-        if (entry.category == Category::Package && sources[entry.source] > 1)
+        if (entry.category == Category::Package && !entry.package.empty())
             entry.tag = nameAndVersionTag(entry.package, entry.upstream);
     std::set<std::string> used;
     for (auto& entry : entries) {

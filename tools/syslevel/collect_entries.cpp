@@ -3,7 +3,9 @@
 // an rpm or pacman system, the release and that family's components.
 #include "families.h"
 #include "sources.h"
+#include "text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace syslevel {
@@ -46,16 +48,31 @@ static void releasePrior(Entry& release, const std::vector<Entry>& packages) {
 // Whose rules order the levels: Debian's where dpkg keeps the packages,
 // else the family of the database found (one syslevel does not read, such
 // as rpm's ndb); none without any.
-static std::string packageSystem(const Root& root, bool readDpkg) {
+static std::optional<Family> packageSystem(const Root& root, bool readDpkg) {
     if (readDpkg || root.exists("/var/lib/dpkg/status"))
-        return "deb";
-    auto family = otherFamily(root);
-    return family ? familyName(*family) : "";
+        return Family::Deb;
+    return otherFamily(root);
 }
 
-static void ofFamily(std::vector<Entry>& entries, const std::string& family) {
+static void ofFamily(std::vector<Entry>& entries, std::optional<Family> family) {
     for (auto& entry : entries)
         entry.family = family;
+}
+
+std::string cutShortLine(const Messages& messages) {
+    std::vector<std::string> files;
+    for (auto& message : messages) {
+        bool cut = message.find("read no further") != std::string::npos ||
+                   message.ends_with(" are kept") ||
+                   message.find(": not read, ") != std::string::npos;
+        auto file = message.substr(0, message.find(": "));
+        if (cut && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    std::string line;
+    for (auto& file : files)
+        line += (line.empty() ? "cut short by syslevel's bounds: " : ", ") + file;
+    return line;
 }
 
 Session currentSession() {
@@ -70,23 +87,27 @@ Session currentSession() {
         session.type = !variable("WAYLAND_DISPLAY").empty() ? "wayland"
                        : !variable("DISPLAY").empty()       ? "x11"
                                                             : "";
+    session.processOne = std::string(trim(Root().read("/proc/1/comm", 64).text));
     return session;
 }
 
-std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session) {
+std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Session& session,
+                                  std::vector<Entry>* others) {
     std::vector<Entry> entries;
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
-    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages)) {
+    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages, others)) {
         entries.insert(entries.end(), family->entries.begin(), family->entries.end());
         distinctIds(entries);
         distinctTabs(entries);
-        ofFamily(entries, familyName(family->family));
+        ofFamily(entries, family->family);
+        if (others)
+            ofFamily(*others, family->family);
         return entries;
     }
     if (auto kernel = kernelEntry(root, messages))
         entries.push_back(std::move(*kernel));
-    auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages);
+    auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages, others);
     if (!packages) {
         if (auto libc = libcEntry(root, messages))
             entries.push_back(std::move(*libc));
@@ -100,6 +121,8 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     distinctIds(entries);
     distinctTabs(entries);
     ofFamily(entries, packageSystem(root, packages.has_value()));
+    if (others)
+        ofFamily(*others, packageSystem(root, packages.has_value()));
     return entries;
 }
 

@@ -1,8 +1,9 @@
 #include "families.h"
-#include "family_version_order.h"
+#include "component_kinds.h"
 #include "pacman.h"
 #include "rpmdb.h"
 #include "sources.h"
+#include "version_order.h"
 
 #include <map>
 #include <sys/utsname.h>
@@ -18,93 +19,37 @@ std::optional<Family> otherFamily(const Root& root) {
 }
 
 std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages) {
+                                             std::vector<std::string>& messages, bool withOthers) {
     auto family = otherFamily(root);
     if (!family)
         return std::nullopt;
-    auto report = *family == Family::Rpm ? rpmComponents(root, max, messages)
-                                         : pacmanComponents(root, max, messages);
-    if (report)
-        ownTagsForSharedSources(report->components);
+    auto report = *family == Family::Rpm ? rpmComponents(root, max, messages, withOthers)
+                                         : pacmanComponents(root, max, messages, withOthers);
     return report;
 }
 
-void ownTagsForSharedSources(std::vector<FamilyComponent>& components) {
-    std::map<std::string, int> uses;
-    for (auto& c : components)
-        if (c.entry.type != "KN" && !c.source.empty())
-            ++uses[c.source];
-    for (auto& c : components)
-        if (c.entry.type != "KN" && uses[c.source] > 1)
-            c.entry.tag = nameAndVersionTag(c.package, c.upstream);
-}
-
-const char* familyName(Family family) {
-    return family == Family::Rpm ? "rpm" : "pacman";
-}
-
 std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
-                                           std::vector<std::string>& messages) {
+                                           std::vector<std::string>& messages,
+                                           std::vector<Entry>* others) {
     if (max == 0 || root.exists("/var/lib/dpkg/status"))
         return std::nullopt;
-    auto family = familyComponents(root, max, messages);
+    auto family = familyComponents(root, max, messages, others != nullptr);
     if (!family)
         return std::nullopt;
     FamilyEntries found{family->family, {}};
     auto& entries = found.entries;
-    bool haveKernel = !family->components.empty() && family->components[0].entry.type == "KN";
+    bool haveKernel =
+        !family->components.empty() && family->components[0].entry.type == kinds::kKernel.type;
     if (!haveKernel)
         if (auto kernel = kernelEntry(root, messages))
             entries.push_back(std::move(*kernel));
     for (auto& component : family->components)
         if (entries.size() < max)
             entries.push_back(std::move(component.entry));
+    if (others)
+        for (auto& component : family->others)
+            others->push_back(std::move(component.entry));
     return found;
-}
-
-static bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Digit runs as numbers, the rest byte by byte: the order used where
-// librpmio cannot be loaded.
-static int compareDigitRuns(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            auto startA = i, startB = j;
-            while (startA < a.size() && a[startA] == '0')
-                ++startA;
-            while (startB < b.size() && b[startB] == '0')
-                ++startB;
-            i = startA;
-            j = startB;
-            while (i < a.size() && isDigit(a[i]))
-                ++i;
-            while (j < b.size() && isDigit(b[j]))
-                ++j;
-            if (i - startA != j - startB)
-                return i - startA < j - startB ? -1 : 1;
-            if (int c = a.substr(startA, i - startA).compare(b.substr(startB, j - startB)))
-                return c < 0 ? -1 : 1;
-            continue;
-        }
-        if (a[i] != b[j])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    return j < b.size() ? -1 : 0;
-}
-
-int compareFamilyVersions(Family family, std::string_view a, std::string_view b) {
-    if (family == Family::Pacman)
-        return comparePacmanVersions(a, b);
-    if (auto order = compareRpmVersions(a, b))
-        return *order;
-    return compareDigitRuns(a, b);
 }
 
 std::string runningKernelRelease(const Root& root) {
@@ -122,13 +67,14 @@ Entry familyPackageEntry(const FamilyComponent& component, std::string_view file
     entry.source = component.source;
     entry.upstream = component.upstream;
     entry.priorDate = component.prior.empty() ? std::string() : component.priorDate;
+    entry.since = component.priorDate; // also when the log records an install
     entry.file = file;
     entry.name = component.package;
     entry.description = component.description;
     entry.kind = kind;
     entry.version = component.upstream;
-    entry.tag = nameAndVersionTag(component.source.empty() ? component.package : component.source,
-                                  component.upstream);
+    entry.tag = nameAndVersionTag(component.package, component.upstream);
+    entry.note = sourceNote(component.package, component.source);
     entry.id = component.package;
     entry.type = type;
     entry.current = component.version;
@@ -151,11 +97,11 @@ Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
     entry.file = file;
     entry.name = "Linux";
     entry.description = description;
-    entry.kind = "Linux-kernel-release";
+    entry.kind = kinds::kKernel.kind;
     entry.tag = withoutEpoch(component.version);
     entry.version = component.upstream;
     entry.id = "linux";
-    entry.type = "KN";
+    entry.type = kinds::kKernel.type;
     entry.current = component.version;
     entry.prior = component.prior;
     entry.focusOnAbi = true;

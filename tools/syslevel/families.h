@@ -2,19 +2,16 @@
 // package, the packages users look for and the family's base set.
 #pragma once
 
+#include "component_kinds.h"
 #include "root.h"
 #include "syslevel.h"
+#include "version_order.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace syslevel {
-
-enum class Family { Rpm, Pacman };
-
-// The family's name in a snapshot: "rpm" or "pacman".
-const char* familyName(Family family);
 
 // One component with the full facts behind its report block.
 struct FamilyComponent {
@@ -28,8 +25,12 @@ struct FamilyComponent {
 
 struct FamilyReport {
     Family family;
-    std::vector<FamilyComponent> components; // the kernel first, when there is one
+    std::vector<FamilyComponent> components;  // the kernel first, when there is one
+    std::vector<FamilyComponent> others = {}; // every other installed package, when asked for
 };
+
+// Of every installed package, for a snapshot, at most this many.
+inline constexpr std::size_t kMaxFamilyPackages = 100000;
 
 // The family of the system below root when it is not Debian's: an rpm
 // database (any backend) or a pacman database; nothing otherwise.
@@ -38,15 +39,10 @@ std::optional<Family> otherFamily(const Root& root);
 // The components of an rpm or pacman system, at most max; nothing when root
 // holds neither database or its database cannot be read (a message says
 // why: a backend other than sqlite is not read).
+// With withOthers, every other installed package too.
 std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages);
-
-// Where several packages come from one source, each tab names its own
-// package instead of the source they share.
-void ownTagsForSharedSources(std::vector<FamilyComponent>& components);
-
-// Orders two versions by the family's own rules.
-int compareFamilyVersions(Family family, std::string_view a, std::string_view b);
+                                             std::vector<std::string>& messages,
+                                             bool withOthers = false);
 
 // The running kernel's release ("6.6.13-200.fc39.x86_64"); empty below a root.
 std::string runningKernelRelease(const Root& root);
@@ -60,9 +56,9 @@ Entry familyKernelEntry(const FamilyComponent& component, std::string_view file,
                         std::string_view description);
 
 std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
-                                          std::vector<std::string>& messages);
+                                          std::vector<std::string>& messages, bool withOthers);
 std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages);
+                                             std::vector<std::string>& messages, bool withOthers);
 
 // The report's blocks after the release on an rpm or pacman system without
 // a dpkg database: the kernel, then the family's components; nothing
@@ -71,11 +67,13 @@ struct FamilyEntries {
     Family family;
     std::vector<Entry> entries;
 };
+// With others, every other installed package goes there.
 std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
-                                           std::vector<std::string>& messages);
+                                           std::vector<std::string>& messages,
+                                           std::vector<Entry>* others = nullptr);
 
 // What a component of the kind is called on the name line.
-inline constexpr const char* kBaseSetKind = "base-set-package";
-inline constexpr const char* kReleaseKind = "system-release-package";
+inline constexpr const char* kBaseSetKind = kinds::kBaseSet.kind;
+inline constexpr const char* kReleaseKind = kinds::kReleasePackage.kind;
 
 } // namespace syslevel

@@ -11,22 +11,30 @@ std::string withoutZeroEpoch(std::string_view evr) {
     return std::string(evr);
 }
 
+std::string PriorLevels::level(std::string_view evr) const {
+    return m_zeroEpochIsNone ? withoutZeroEpoch(evr) : std::string(evr);
+}
+
 std::size_t PriorLevels::want(std::string package, std::string arch, std::string installed) {
-    m_items.push_back({std::move(package), std::move(arch), withoutZeroEpoch(installed), {}, {}});
+    m_byName.emplace(package, m_items.size());
+    m_items.push_back({std::move(package), std::move(arch), level(installed), {}, {}});
     return m_items.size() - 1;
 }
 
 void PriorLevels::take(const VersionChange& change) {
     if (change.reinstall)
         return;
-    for (auto& item : m_items) {
-        if (item.settled || item.package != change.package)
+    auto [first, last] = m_byName.equal_range(change.package);
+    for (auto it = first; it != last; ++it) {
+        auto& item = m_items[it->second];
+        if (item.settled)
             continue;
-        if (!change.arch.empty() && !item.arch.empty() && change.arch != item.arch)
+        bool otherArch = !change.arch.empty() && !item.arch.empty() && change.arch != item.arch;
+        if (otherArch && change.arch != "all" && item.arch != "all")
             continue;
-        if (withoutZeroEpoch(change.to) != item.installed)
+        if (level(change.to) != item.installed)
             continue;
-        auto from = withoutZeroEpoch(change.from);
+        auto from = level(change.from);
         if (from == item.installed)
             continue;
         item.prior = from.substr(0, kMaxFieldValue);
@@ -36,29 +44,26 @@ void PriorLevels::take(const VersionChange& change) {
 }
 
 void PriorLevels::endOfLog() {
-    for (auto& item : m_items)
+    for (auto it = m_byName.begin(); it != m_byName.end();) {
+        auto& item = m_items[it->second];
         item.settled = item.settled || item.explained;
+        it = item.settled ? m_byName.erase(it) : std::next(it);
+    }
 }
 
 bool PriorLevels::allSettled() const {
-    for (auto& item : m_items)
-        if (!item.settled)
-            return false;
-    return true;
+    return m_byName.empty();
 }
 
 bool PriorLevels::isWanted(std::string_view package) const {
-    for (auto& item : m_items)
-        if (!item.settled && item.package == package)
-            return true;
-    return false;
+    return m_byName.find(package) != m_byName.end();
 }
 
 std::vector<std::string> PriorLevels::openPackages() const {
     std::vector<std::string> names;
-    for (auto& item : m_items)
-        if (!item.settled && std::find(names.begin(), names.end(), item.package) == names.end())
-            names.push_back(item.package);
+    for (auto& [name, index] : m_byName)
+        if (names.empty() || names.back() != name)
+            names.push_back(name);
     return names;
 }
 

@@ -1,10 +1,14 @@
-// The prior level of each reported package: the version it had before the
+// The prior level of each package asked about: the version it had before the
 // latest change that brought in its installed one, from the change logs of
-// rpm and pacman systems. Logs are fed newest first, each in its own order;
+// dpkg, rpm and pacman systems: the one finder of all three families. A
+// change of another architecture counts where one of the two is "all"
+// (dpkg logs a change between "all" and a machine's architecture under
+// the old one). Logs are fed newest first, each in its own order;
 // once a log explains a package's installed version, older logs cannot
 // change it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,11 @@ struct VersionChange {
 
 class PriorLevels {
   public:
+    // rpm's logs may spell a version with an epoch of 0 or without it, and
+    // the finder takes both as one (the prior then without it); dpkg's
+    // levels are taken as dpkg writes them.
+    explicit PriorLevels(bool zeroEpochIsNone = true) : m_zeroEpochIsNone(zeroEpochIsNone) {}
+
     // A package asked about, in order: an index for prior() and date().
     std::size_t want(std::string package, std::string arch, std::string installed);
 
@@ -45,6 +54,10 @@ class PriorLevels {
         bool explained = false, settled = false;
     };
     std::vector<Item> m_items;
+    std::multimap<std::string, std::size_t, std::less<>> m_byName; // packages open, by name
+    bool m_zeroEpochIsNone = true;
+
+    std::string level(std::string_view evr) const;
 };
 
 // rpm's versions as the logs spell them compared with the installed one:

@@ -1,3 +1,4 @@
+#include "component_kinds.h"
 #include "sources.h"
 
 #include <algorithm>
@@ -7,11 +8,9 @@
 namespace syslevel {
 
 // Kernel releases in Debian's order ("6.1.0-9-amd64" before "6.1.0-18-amd64");
-// names that are no version at all in byte order, after those that are.
+// names that are no version at all by their digit runs.
 static int compareReleases(std::string_view a, std::string_view b) {
-    if (auto order = compareDebianVersions(a, b))
-        return *order;
-    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    return sortOrder(Family::Deb, a, b);
 }
 
 // "#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1 (2024-02-01)" names the upstream
@@ -40,8 +39,8 @@ static std::vector<std::string> installedKernels(const Root& root) {
     auto take = [&](std::string_view release) {
         // A release begins with its version: "vmlinuz-linux" (Arch names the
         // image after the package) and Fedora's rescue image are none.
-        if (release.empty() || release.size() > 256 || release.front() < '0' || release.front() > '9' ||
-            release.find("-rescue-") != std::string_view::npos)
+        if (release.empty() || release.size() > 256 || release.front() < '0' ||
+            release.front() > '9' || release.find("-rescue-") != std::string_view::npos)
             return;
         releases.emplace(release);
         if (releases.size() > kMaxKernels)
@@ -88,11 +87,11 @@ std::optional<Entry> kernelEntry(const Root& root, Messages& messages) {
     }
     entry.file = kernelFile(root, entry.current);
     entry.package = entry.name;
-    entry.kind = "Linux-kernel-release";
+    entry.kind = kinds::kKernel.kind;
     entry.tag = entry.current;
     entry.version = entry.current;
     entry.id = "linux";
-    entry.type = "KN";
+    entry.type = kinds::kKernel.type;
     entry.focusOnAbi = true;
     for (auto& release : installed)
         if (compareReleases(release, entry.current) < 0)

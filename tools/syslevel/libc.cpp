@@ -1,3 +1,4 @@
+#include "component_kinds.h"
 #include "sources.h"
 
 #include <cstring>
@@ -135,10 +136,10 @@ std::optional<Entry> libcEntry(const Root& root, Messages& messages) {
     entry.source = "glibc";
     entry.upstream = entry.version;
     entry.description = "GNU C Library";
-    entry.kind = "system-C-library";
+    entry.kind = kinds::kCLibrary.kind;
     entry.tag = nameAndVersionTag("glibc", entry.version);
     entry.id = "libc6";
-    entry.type = "LC";
+    entry.type = kinds::kCLibrary.type;
     entry.current = distributionVersion(texts.build);
     if (entry.current.empty())
         entry.current = entry.version;

@@ -1,16 +1,18 @@
 // syslevel: writes a report of the system's installed components, one block
 // of seven lines per component, for the Quindle report reader; or their
 // full facts as a snapshot; or what changed since a snapshot.
-#include "family_version_order.h"
+#include "logged_changes.h"
 #include "snapshot.h"
 #include "sources.h"
 #include "terminal_text.h"
+#include "version_order.h"
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -23,17 +25,21 @@ using namespace syslevel;
 static constexpr const char* kUsage =
     "Usage: syslevel [--json] [--root DIR]\n"
     "       syslevel --since SNAPSHOT [--json] [--root DIR | NOW]\n"
+    "       syslevel --since DATE|AGE [--json] [--root DIR]\n"
     "Writes a report of the installed system components to standard output:\n"
     "the operating system release, the kernel, the C library, the init system,\n"
     "the windowing system, the desktop environment, the graphics stack, the\n"
-    "toolkit and the essential packages (or only the C library where there is\n"
-    "no dpkg database).\n"
+    "toolkit and the essential or base packages of dpkg, rpm or pacman (only\n"
+    "the C library where there is no package database).\n"
     "\n"
-    "  --json            the full facts instead: one JSON object per component\n"
+    "  --json            the full facts instead: one JSON object per component,\n"
+    "                    then one per other package the package system knows\n"
     "  --since SNAPSHOT  what changed since SNAPSHOT (a saved --json): on this\n"
     "                    system, below --root, or in the snapshot NOW; '-' is\n"
     "                    standard input. Exit status 0: nothing changed, 1:\n"
     "                    something did, 2: trouble\n"
+    "  --since DATE|AGE  what the package manager's own logs record since then:\n"
+    "                    2026-12-25, '2026-12-25 10:00', 7d, 12h, 2w\n"
     "  --root DIR        report on the system whose files lie below DIR\n"
     "  --help            show this help\n"
     "  --version         show the version\n";
@@ -112,13 +118,16 @@ static std::variant<Options, int> parseOptions(int argc, char** argv) {
     return options;
 }
 
-static std::vector<Entry> readSystem(const Options& options) {
+// The report's entries; with others, every other package goes there.
+static std::vector<Entry> readSystem(const Options& options, std::vector<Entry>* others = nullptr) {
     Root root = options.root ? Root(*options.root) : Root();
     Messages messages;
-    auto entries =
-        collectEntries(root, messages, root.isRunningSystem() ? currentSession() : Session{});
+    auto entries = collectEntries(root, messages,
+                                  root.isRunningSystem() ? currentSession() : Session{}, others);
     for (auto& message : messages)
         tell(message);
+    if (auto cut = cutShortLine(messages); !cut.empty())
+        tell(cut);
     return entries;
 }
 
@@ -140,10 +149,13 @@ static int writeReport(const Options& options) {
 }
 
 static int writeSnapshot(const Options& options) {
-    auto entries = readSystem(options);
+    std::vector<Entry> others;
+    auto entries = readSystem(options, &others);
     std::string text;
-    for (auto& entry : entries)
-        text += snapshotLine(entry) + '\n';
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        text += snapshotLine(entries[i], i + 1) + '\n';
+    for (auto& entry : others)
+        text += snapshotLine(entry, 0) + '\n';
     if (!put(text) || !flushed()) {
         tell(std::string("cannot write the snapshot: ") + std::strerror(errno));
         return 1;
@@ -208,14 +220,50 @@ static std::size_t outputWidth() {
 // Where rpm's levels could not be ordered for want of librpmio, why.
 static void tellWhyRpmIsUnordered(const std::vector<Change>& changes) {
     for (auto& change : changes)
-        if (change.change == "changed" && change.after && change.after->family == "rpm") {
+        if (change.change == "changed" && change.after && change.after->family == Family::Rpm) {
             if (auto why = rpmVersionOrderError(); !why.empty())
                 tell(why + ": rpm's levels are not ordered, each that differs is \"changed\"");
             return;
         }
 }
 
+static std::string changesText(const Options& options, const std::vector<Change>& changes) {
+    std::string text;
+    if (options.json) {
+        for (auto& change : changes)
+            text += changeLine(change) + '\n';
+    } else if (!changes.empty()) {
+        text = changeTable(changes, outputWidth());
+    }
+    return text;
+}
+
+// What the package system's logs hold since a time.
+static int writeLoggedChanges(const Options& options, const std::string& since) {
+    if (options.now)
+        return usageError("a date or age is compared with the system's logs, not with a snapshot");
+    Root root = options.root ? Root(*options.root) : Root();
+    auto logged = loggedChanges(root, since);
+    for (auto& message : logged.messages)
+        tell(message);
+    if (auto cut = cutShortLine(logged.messages); !cut.empty())
+        tell(cut);
+    if (!logged.anyLog) {
+        tell(std::string("no log of ") + familyName(logged.family) + "'s changes could be read");
+        return 2;
+    }
+    if (!put(changesText(options, logged.changes)) || !flushed()) {
+        tell(std::string("cannot write the changes: ") + std::strerror(errno));
+        return 2;
+    }
+    return logged.changes.empty() ? 0 : 1;
+}
+
 static int writeChanges(const Options& options) {
+    struct stat info;
+    if (*options.since != "-" && stat(options.since->c_str(), &info) != 0)
+        if (auto since = sinceTime(*options.since, std::time(nullptr)))
+            return writeLoggedChanges(options, *since);
     auto before = loadSnapshot(*options.since);
     if (!before.error.empty()) {
         tell(before.error);
@@ -230,8 +278,11 @@ static int writeChanges(const Options& options) {
         }
         after = std::move(now.components);
     } else {
-        for (auto& entry : readSystem(options))
+        std::vector<Entry> others;
+        for (auto& entry : readSystem(options, &others))
             after.push_back(componentOf(entry));
+        for (auto& entry : others)
+            after.push_back(componentOf(entry, false));
         if (after.empty()) {
             tell("no component could be read");
             return 2;
@@ -241,14 +292,7 @@ static int writeChanges(const Options& options) {
         tell(note);
     auto changes = changesBetween(before.components, after);
     tellWhyRpmIsUnordered(changes);
-    std::string text;
-    if (options.json) {
-        for (auto& change : changes)
-            text += changeLine(change) + '\n';
-    } else if (!changes.empty()) {
-        text = changeTable(changes, outputWidth());
-    }
-    if (!put(text) || !flushed()) {
+    if (!put(changesText(options, changes)) || !flushed()) {
         tell(std::string("cannot write the changes: ") + std::strerror(errno));
         return 2;
     }

@@ -2,6 +2,7 @@
 #include "syslevel.h"
 #include "text.h"
 
+#include <algorithm>
 #include <map>
 
 namespace syslevel {
@@ -116,6 +117,41 @@ std::optional<PacmanEvent> parsePacmanLogLine(std::string_view line) {
 
 bool hasPacmanDatabase(const Root& root) {
     return root.exists(std::string(kPacmanLocal) + "/ALPM_DB_VERSION") || root.exists(kPacmanLocal);
+}
+
+PacmanDatabase readOtherPacmanPackages(const Root& root, const std::set<std::string>& named,
+                                       std::size_t max) {
+    constexpr std::size_t kMaxOtherDesc = 64 << 10;
+    constexpr std::size_t kMaxAllDescs = std::size_t{256} << 20;
+    std::map<std::string, std::string> folders; // one folder per name
+    root.forEachName(kPacmanLocal, [&](std::string_view folder) {
+        auto name = std::string(folderName(folder));
+        if (name.empty() || named.count(name) || (folders.size() >= max && !folders.count(name)))
+            return;
+        folders.emplace(name, folder);
+    });
+    PacmanDatabase database;
+    std::size_t budget = kMaxAllDescs;
+    for (auto& [name, folder] : folders) {
+        if (budget == 0) {
+            database.problems.push_back(std::string(kPacmanLocal) +
+                                        ": read no further than 256 MiB of desc files");
+            break;
+        }
+        auto path = std::string(kPacmanLocal) + "/" + folder + "/desc";
+        auto desc = root.read(path, std::min(kMaxOtherDesc, budget));
+        budget -= std::min(budget, desc.text.size());
+        if (!desc.error.empty()) {
+            database.problems.push_back(path + ": " + desc.error);
+            continue;
+        }
+        auto package = parsePacmanDesc(desc.text);
+        if (package.name != name)
+            continue;
+        package.folder = folder;
+        database.packages.push_back(std::move(package));
+    }
+    return database;
 }
 
 PacmanDatabase readPacmanPackages(const Root& root, const std::set<std::string>& names) {

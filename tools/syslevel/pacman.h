@@ -50,6 +50,11 @@ bool hasPacmanDatabase(const Root& root);
 // only the folders of the names asked for are read.
 PacmanDatabase readPacmanPackages(const Root& root, const std::set<std::string>& names);
 
+// Every installed package but those named, at most max, by name; of each
+// desc at most 64 KiB is read, of all of them together at most 256 MiB.
+PacmanDatabase readOtherPacmanPackages(const Root& root, const std::set<std::string>& named,
+                                       std::size_t max);
+
 // The changes in pacman.log, fed to priors; false when there is no log.
 bool readPacmanLog(const Root& root, PriorLevels& priors, std::vector<std::string>& problems);
 

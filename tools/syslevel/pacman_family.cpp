@@ -1,10 +1,11 @@
 // The components of a pacman system: the kernel package, filesystem (it
 // owns os-release), glibc, systemd, the X server and Xwayland, Qt, then the
 // base set: what the installed base package depends on, and HoldPkg.
+#include "component_kinds.h"
 #include "families.h"
 #include "pacman.h"
 #include "text.h"
-#include "family_version_order.h"
+#include "version_order.h"
 
 #include <map>
 #include <set>
@@ -18,9 +19,12 @@ struct Wanted {
     const char* kind;
 };
 constexpr Wanted kWanted[] = {
-    {"filesystem", "EP", kReleaseKind},          {"glibc", "LC", "system-C-library"},
-    {"systemd", "IN", "init-system-package"},    {"xorg-server", "WS", "windowing-system"},
-    {"xorg-xwayland", "WS", "windowing-system"}, {"qt6-base", "TK", "GUI-toolkit-library"},
+    {"filesystem", kinds::kReleasePackage.type, kinds::kReleasePackage.kind},
+    {"glibc", kinds::kCLibrary.type, kinds::kCLibrary.kind},
+    {"systemd", kinds::kInitSystem.type, kinds::kInitSystem.kind},
+    {"xorg-server", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xorg-xwayland", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"qt6-base", kinds::kToolkit.type, kinds::kToolkit.kind},
 };
 constexpr const char* kModules = "/usr/lib/modules";
 constexpr std::size_t kMaxKernels = 16;
@@ -83,7 +87,7 @@ std::string descFile(const PacmanPackage& package) {
 } // namespace
 
 std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
-                                             std::vector<std::string>& messages) {
+                                             std::vector<std::string>& messages, bool withOthers) {
     auto kernels = kernelPackages(root);
     std::set<std::string> names{"base"};
     for (auto& wanted : kWanted)
@@ -140,7 +144,7 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
             break;
     }
     if (kernel)
-        add(*kernel, "KN", "Linux-kernel-release");
+        add(*kernel, kinds::kKernel.type, kinds::kKernel.kind);
     for (auto& wanted : kWanted)
         if (auto it = installed.find(wanted.package); it != installed.end())
             add(it->second, wanted.type, wanted.kind);
@@ -153,7 +157,22 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
                            std::to_string(room) + " by name are reported");
     for (auto& name : base)
         if (auto it = installed.find(name); it != installed.end())
-            add(it->second, "EP", kBaseSetKind);
+            add(it->second, kinds::kBaseSet.type, kinds::kBaseSet.kind);
+
+    auto reported = report.components.size();
+    if (withOthers) {
+        // The kernel's package stays in the list beside its block.
+        auto onReport = named;
+        if (kernel)
+            onReport.erase(kernel->name);
+        auto others = readOtherPacmanPackages(root, onReport, kMaxFamilyPackages);
+        for (auto& p : others.packages) {
+            report.components.push_back(component(p));
+            shapes.emplace_back(descFile(p), "", "");
+        }
+        for (auto& problem : others.problems)
+            messages.push_back(problem);
+    }
 
     PriorLevels priors;
     for (auto& c : report.components)
@@ -169,6 +188,9 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
         else
             c.entry = familyPackageEntry(c, file, type, kind);
     }
+    report.others.assign(std::make_move_iterator(report.components.begin() + reported),
+                         std::make_move_iterator(report.components.end()));
+    report.components.resize(reported);
     return report;
 }
 

@@ -1,3 +1,4 @@
+#include "component_kinds.h"
 #include "sources.h"
 #include "text.h"
 
@@ -11,6 +12,10 @@ static std::string field(const OsRelease& release, const char* key) {
 static std::string firstWord(std::string_view text) {
     text = trim(text);
     return std::string(nextWord(text));
+}
+
+std::string sourceNote(std::string_view package, std::string_view source) {
+    return source.empty() || source == package ? std::string() : "source " + std::string(source);
 }
 
 std::string nameAndVersionTag(std::string_view name, std::string_view version) {
@@ -68,12 +73,12 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages) {
     entry.category = Category::Release;
     entry.package = entry.name;
     entry.upstream = versionId;
-    entry.kind = "operating-system";
+    entry.kind = kinds::kRelease.kind;
     entry.tag = nameAndVersionTag(firstWord(entry.name), versionId);
     entry.version = versionId;
     auto codename = field(release, "VERSION_CODENAME");
     entry.id = !codename.empty() ? codename : !id.empty() ? id : "linux";
-    entry.type = "OS";
+    entry.type = kinds::kRelease.type;
     entry.current = pointRelease(root, id);
     if (entry.current.empty())
         entry.current = !versionId.empty() ? versionId : field(release, "VERSION");

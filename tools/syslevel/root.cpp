@@ -1,5 +1,6 @@
 #include "root.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -338,7 +339,7 @@ std::string Root::linkTarget(std::string_view path) const {
     return target ? *target : std::string();
 }
 
-LineReader::LineReader(OpenFile file) {
+LineReader::LineReader(OpenFile file, std::size_t maxBytes) : m_max(maxBytes) {
     int fd = file.release();
     if (fd < 0) {
         m_eof = true;
@@ -367,8 +368,14 @@ bool LineReader::fill() {
     std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
     m_end -= m_begin;
     m_begin = 0;
+    if (m_read >= m_max) {
+        m_eof = true;
+        error = "read no further than its first " + std::to_string(m_max >> 20) + " MiB";
+        return false;
+    }
     auto gz = static_cast<gzFile>(m_gz);
-    int got = gzread(gz, m_buffer.data() + m_end, static_cast<unsigned>(kChunk - m_end));
+    auto room = std::min(kChunk - m_end, m_max - m_read);
+    int got = gzread(gz, m_buffer.data() + m_end, static_cast<unsigned>(room));
     if (got <= 0) {
         // A compressed file cut short ends without a read error of its own.
         m_eof = true;
@@ -381,6 +388,7 @@ bool LineReader::fill() {
         return false;
     }
     m_end += static_cast<std::size_t>(got);
+    m_read += static_cast<std::size_t>(got);
     return true;
 }
 

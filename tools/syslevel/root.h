@@ -93,12 +93,16 @@ class Root {
 
 // The lines of a file, plain or gzip-compressed, read in chunks of a fixed
 // size: a line longer than a chunk is cut to the chunk, so memory stays
-// bounded whatever the file holds.
+// bounded whatever the file holds. At most maxBytes (after decompression)
+// are read, so that neither a sparse file nor a compressed bomb keeps the
+// command reading for minutes; reaching it is an error naming the cut.
 class LineReader {
   public:
     static constexpr std::size_t kChunk = 1 << 16;
+    // No status database or log of a real system comes near this.
+    static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
-    explicit LineReader(OpenFile file);
+    explicit LineReader(OpenFile file, std::size_t maxBytes = kMaxBytes);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -107,12 +111,14 @@ class LineReader {
     // False at the end of the file or on a read error.
     bool next(std::string_view& line);
 
-    std::string error; // a read error, or a fault in the compressed data
+    std::string error; // a read error, a fault in the compressed data, or the cut
     std::size_t cutLines = 0;
+    std::size_t bytesRead() const { return m_read; }
 
   private:
     bool fill();
 
+    std::size_t m_max = kMaxBytes, m_read = 0;
     void* m_gz = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0, m_end = 0;

@@ -1,11 +1,12 @@
 // The components of an rpm system: the running kernel's kernel-core, the
 // system-release provider, glibc, systemd, the X server and Xwayland, Qt's
 // widgets, then the base set and what dnf protects.
+#include "component_kinds.h"
 #include "families.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
 #include "text.h"
-#include "family_version_order.h"
+#include "version_order.h"
 
 #include <algorithm>
 #include <set>
@@ -21,14 +22,14 @@ struct Wanted {
 // Fedora's and openSUSE's names; the first of a type found is taken where
 // both name the same thing.
 constexpr Wanted kWanted[] = {
-    {"glibc", "LC", "system-C-library"},
-    {"systemd", "IN", "init-system-package"},
-    {"xorg-x11-server-Xorg", "WS", "windowing-system"},
-    {"xorg-x11-server", "WS", "windowing-system"},
-    {"xorg-x11-server-Xwayland", "WS", "windowing-system"},
-    {"xwayland", "WS", "windowing-system"},
-    {"qt6-qtbase-gui", "TK", "GUI-toolkit-library"},
-    {"libQt6Widgets6", "TK", "GUI-toolkit-library"},
+    {"glibc", kinds::kCLibrary.type, kinds::kCLibrary.kind},
+    {"systemd", kinds::kInitSystem.type, kinds::kInitSystem.kind},
+    {"xorg-x11-server-Xorg", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xorg-x11-server", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xorg-x11-server-Xwayland", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"xwayland", kinds::kWindowing.type, kinds::kWindowing.kind},
+    {"qt6-qtbase-gui", kinds::kToolkit.type, kinds::kToolkit.kind},
+    {"libQt6Widgets6", kinds::kToolkit.type, kinds::kToolkit.kind},
 };
 constexpr const char* kBaseSet[] = {"filesystem",   "setup",     "basesystem", "bash",
                                     "coreutils",    "rpm",       "dnf",        "zypper",
@@ -66,9 +67,8 @@ const RpmPackage* pick(const std::vector<RpmPackage>& packages, const std::strin
     const RpmPackage* best = nullptr;
     auto own = [&](const RpmPackage& p) { return p.arch == arch || p.arch == "noarch"; };
     for (auto& p : packages) {
-        bool better =
-            !best || (own(p) && !own(*best)) ||
-            (own(p) == own(*best) && compareFamilyVersions(Family::Rpm, p.evr(), best->evr()) > 0);
+        bool better = !best || (own(p) && !own(*best)) ||
+                      (own(p) == own(*best) && sortOrder(Family::Rpm, p.evr(), best->evr()) > 0);
         if (better)
             best = &p;
     }
@@ -119,7 +119,7 @@ std::optional<FamilyComponent> kernelComponent(const Root& root, RpmDatabase& db
     if (kernels.empty())
         return std::nullopt;
     auto older = [](const RpmPackage& a, const RpmPackage& b) {
-        return compareFamilyVersions(Family::Rpm, a.evr(), b.evr()) < 0;
+        return sortOrder(Family::Rpm, a.evr(), b.evr()) < 0;
     };
     std::sort(kernels.begin(), kernels.end(), older);
     auto running = runningKernelRelease(root);
@@ -154,7 +154,7 @@ void findPriors(const Root& root, std::vector<FamilyComponent>& components, bool
 } // namespace
 
 std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
-                                          std::vector<std::string>& messages) {
+                                          std::vector<std::string>& messages, bool withOthers) {
     auto file = findRpmDatabase(root);
     std::string error;
     auto db = RpmDatabase::open(root, file, error);
@@ -177,13 +177,14 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
         messages.push_back(why + "; kernels ordered by their digit runs");
     std::string arch = kernel ? kernel->arch : "x86_64";
     if (kernel)
-        add(*kernel, "KN", "Linux-kernel-release");
+        add(*kernel, kinds::kKernel.type, kinds::kKernel.kind);
     auto releases = db->providing("system-release");
     if (auto* p = pick(releases, arch))
-        add(component(*p), "EP", kReleaseKind);
+        add(component(*p), kinds::kReleasePackage.type, kinds::kReleasePackage.kind);
     std::set<std::string> typesFound;
     for (auto& wanted : kWanted) {
-        bool sameKind = std::string_view(wanted.type) != "WS" && typesFound.count(wanted.type);
+        bool sameKind = std::string_view(wanted.type) != kinds::kWindowing.type &&
+                        typesFound.count(wanted.type);
         if (sameKind)
             continue;
         auto found = db->named(wanted.package);
@@ -209,7 +210,20 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
         messages.push_back(std::to_string(baseCount) + " base-set packages; the first " +
                            std::to_string(room) + " by name are reported");
     for (auto& c : baseSet)
-        add(std::move(c), "EP", kBaseSetKind);
+        add(std::move(c), kinds::kBaseSet.type, kinds::kBaseSet.kind);
+    auto reported = report.components.size();
+    if (withOthers) {
+        // The kernel's packages stay in the list beside its block, as every
+        // kernel package lies beside the others.
+        std::set<std::pair<std::string, std::string>> onReport;
+        for (std::size_t i = kernel ? 1 : 0; i < report.components.size(); ++i)
+            onReport.emplace(report.components[i].package, report.components[i].version);
+        for (auto& p : db->all(kMaxFamilyPackages)) {
+            auto c = component(p);
+            if (!onReport.count({c.package, c.version}))
+                report.components.push_back(std::move(c));
+        }
+    }
     for (auto& problem : db->problems)
         messages.push_back(problem);
 
@@ -218,9 +232,14 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
         auto& c = report.components[i];
         if (kernel && i == 0)
             c.entry = familyKernelEntry(c, file.path, c.package);
-        else
+        else if (i < reported)
             c.entry = familyPackageEntry(c, file.path, shapes[i].first, shapes[i].second);
+        else
+            c.entry = familyPackageEntry(c, file.path, "", "");
     }
+    report.others.assign(std::make_move_iterator(report.components.begin() + reported),
+                         std::make_move_iterator(report.components.end()));
+    report.components.resize(reported);
     return report;
 }
 

@@ -1,6 +1,7 @@
 #include "rpm_header.h"
 #include "syslevel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace syslevel {
@@ -29,6 +30,9 @@ enum Type : std::uint32_t {
 constexpr std::uint32_t kMaxTags = 0xffff;
 constexpr std::uint32_t kMaxData = 0x0fffffff;
 constexpr std::size_t kEntrySize = 16;
+// How far a string's end is looked for: no name, version or summary of a
+// real package comes near it, and it bounds the work of each string.
+constexpr std::size_t kMaxString = 64 << 10;
 
 std::uint32_t bigEndian(std::string_view bytes, std::size_t at) {
     auto byte = [&](std::size_t i) {
@@ -52,25 +56,25 @@ class Reader {
         if (entry.count == 0 || entry.offset >= m_data.size())
             return std::nullopt;
         auto rest = m_data.substr(entry.offset);
-        auto end = rest.find('\0');
+        auto end = rest.substr(0, kMaxString).find('\0');
         if (end == std::string_view::npos)
             return std::nullopt;
         return std::string(rest.substr(0, std::min(end, kMaxFieldValue)));
     }
 
-    // The strings of an array: all count of them must lie in the store.
+    // The first max strings of an array, each of which must end in the
+    // store; the rest are not walked, so a count of millions costs nothing.
     std::optional<std::vector<std::string>> strings(const IndexEntry& entry,
                                                     std::size_t max) const {
         if (entry.type != kStringArray || entry.offset > m_data.size())
             return std::nullopt;
         std::vector<std::string> out;
         auto rest = m_data.substr(entry.offset);
-        for (std::uint32_t i = 0; i < entry.count; ++i) {
-            auto end = rest.find('\0');
+        for (std::uint32_t i = 0; i < entry.count && out.size() < max; ++i) {
+            auto end = rest.substr(0, kMaxString).find('\0');
             if (end == std::string_view::npos)
                 return std::nullopt;
-            if (out.size() < max)
-                out.emplace_back(rest.substr(0, std::min(end, kMaxFieldValue)));
+            out.emplace_back(rest.substr(0, std::min(end, kMaxFieldValue)));
             rest.remove_prefix(end + 1);
         }
         return out;
@@ -116,12 +120,18 @@ std::optional<RpmPackage> parseRpmHeader(std::string_view blob, std::string& err
     }
     Reader data(blob.substr(indexEnd));
     RpmPackage package;
+    std::vector<std::uint32_t> seen; // each tag is read once, from its first entry
     for (std::size_t at = 8; at < indexEnd; at += kEntrySize) {
         IndexEntry entry{bigEndian(blob, at), bigEndian(blob, at + 4), bigEndian(blob, at + 8),
                          bigEndian(blob, at + 12)};
         if (entry.offset > dataSize || entry.count > dataSize) {
             error = "header entry outside its data";
             return std::nullopt;
+        }
+        if (entry.tag >= kName && entry.tag <= kProvideName) {
+            if (std::find(seen.begin(), seen.end(), entry.tag) != seen.end())
+                continue;
+            seen.push_back(entry.tag);
         }
         auto text = [&](std::string& field) {
             if (auto value = data.string(entry))

@@ -1,5 +1,6 @@
 #include "rpm_history.h"
 #include "read_only_sqlite.h"
+#include "rotations.h"
 #include "text.h"
 
 #include <ctime>
@@ -10,19 +11,6 @@
 namespace syslevel {
 
 namespace {
-
-// Rotations of one log read at most, the newest ones.
-constexpr std::size_t kMaxRotations = 100;
-
-// The dnf history's actions (libdnf's TransactionItemAction).
-enum DnfAction : int {
-    kInstall = 1,
-    kDowngrade = 2,
-    kDowngraded = 3,
-    kUpgrade = 6,
-    kUpgraded = 7,
-    kReinstall = 9,
-};
 
 // Items of one name read at most from dnf's history.
 constexpr std::size_t kMaxHistoryItems = 10000;
@@ -38,39 +26,20 @@ std::string utcTime(std::int64_t seconds) {
     return text;
 }
 
-std::string evrOf(std::int64_t epoch, std::string_view version, std::string_view release) {
-    std::string evr = epoch > 0 ? std::to_string(epoch) + ":" : std::string();
-    evr += version;
-    if (!release.empty())
-        evr += "-" + std::string(release);
-    return evr;
+// Texts of the history kept at most this long, so that rows that repeat a
+// long value cost no memory to speak of.
+constexpr std::size_t kMaxText = 512;
+
+std::string_view bounded(std::string_view text) {
+    return text.substr(0, kMaxText);
 }
 
-// dnf.rpm.log.N by N, then dnf.rpm.log-YYYYMMDD newest first.
-std::vector<std::string> dnfRotations(const Root& root) {
-    std::set<std::pair<long, std::string>> rotations;
-    root.forEachName("/var/log", [&](std::string_view name) {
-        if (!name.starts_with("dnf.rpm.log") || name.size() == 11)
-            return;
-        auto rest = name.substr(11);
-        bool dated = rest.front() == '-';
-        if (!dated && rest.front() != '.')
-            return;
-        rest.remove_prefix(1);
-        if (rest.ends_with(".gz"))
-            rest.remove_suffix(3);
-        if (rest.empty() || rest.size() > 8 ||
-            rest.find_first_not_of("0123456789") != std::string_view::npos)
-            return;
-        long number = std::stol(std::string(rest));
-        rotations.emplace(dated ? 1'000'000'000L - number : number, name);
-        if (rotations.size() > kMaxRotations)
-            rotations.erase(std::prev(rotations.end()));
-    });
-    std::vector<std::string> files;
-    for (auto& [order, name] : rotations)
-        files.push_back("/var/log/" + name);
-    return files;
+std::string evrOf(std::int64_t epoch, std::string_view version, std::string_view release) {
+    std::string evr = epoch > 0 ? std::to_string(epoch) + ":" : std::string();
+    evr += bounded(version);
+    if (!release.empty())
+        evr += "-" + std::string(bounded(release));
+    return evr;
 }
 
 // Reads one log's lines to take; false when it is missing.
@@ -163,9 +132,12 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
         return false;
     }
     // Each transaction's items of one name, in order: what came in (an
-    // install, upgrade, downgrade or reinstall) and what it replaced.
+    // install, upgrade, downgrade or reinstall) and what it replaced. Texts
+    // are cut in the statement already, so that sorting rows that repeat
+    // a long one costs SQLite no memory to speak of.
     static constexpr const char* kItems =
-        "SELECT ti.trans_id, ti.action, r.epoch, r.version, r.release, r.arch, t.dt_begin "
+        "SELECT ti.trans_id, ti.action, r.epoch, substr(r.version, 1, 512), "
+        "substr(r.release, 1, 512), substr(r.arch, 1, 512), t.dt_begin "
         "FROM trans_item ti JOIN rpm r ON r.item_id = ti.item_id "
         "LEFT JOIN trans t ON t.id = ti.trans_id "
         "WHERE r.name = ? AND ti.state = 1 " // carried out
@@ -180,7 +152,7 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
         bool done = history->query(kItems, {name}, [&](const SqliteRow& row) {
             items.push_back({row.integer(0), static_cast<int>(row.integer(1)),
                              evrOf(row.integer(2), row.text(3), row.text(4)),
-                             std::string(row.text(5)), utcTime(row.integer(6))});
+                             std::string(bounded(row.text(5))), utcTime(row.integer(6))});
             return items.size() < kMaxHistoryItems;
         });
         if (!done)
@@ -208,11 +180,8 @@ bool readDnfHistory(const Root& root, PriorLevels& priors, Problems& problems) {
 }
 
 bool readDnfRpmLogs(const Root& root, PriorLevels& priors, Problems& problems) {
-    std::vector<std::string> files{kDnfRpmLog};
-    for (auto& rotation : dnfRotations(root))
-        files.push_back(rotation);
     bool any = false;
-    for (auto& path : files) {
+    for (auto& path : logAndRotations(root, "/var/log", "dnf.rpm.log")) {
         if (priors.allSettled())
             break;
         // What came in, by name and architecture, until the line that says

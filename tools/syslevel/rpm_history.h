@@ -16,6 +16,17 @@ inline constexpr const char* kDnfHistory = "/var/lib/dnf/history.sqlite";
 inline constexpr const char* kDnfRpmLog = "/var/log/dnf.rpm.log";
 inline constexpr const char* kZyppHistory = "/var/log/zypp/history";
 
+// The dnf history's actions (libdnf's TransactionItemAction).
+enum DnfAction : int {
+    kInstall = 1,
+    kDowngrade = 2,
+    kDowngraded = 3,
+    kUpgrade = 6,
+    kUpgraded = 7,
+    kRemove = 8,
+    kReinstall = 9,
+};
+
 // "name-[epoch:]version-release.arch", as the logs name a package.
 struct Nevra {
     std::string_view name;

@@ -13,6 +13,8 @@ constexpr const char* kByProvide =
     "SELECT blob FROM Packages WHERE hnum IN (SELECT hnum FROM Providename WHERE key = ?) "
     "ORDER BY hnum LIMIT 16";
 
+constexpr const char* kAll = "SELECT blob FROM Packages ORDER BY hnum";
+
 } // namespace
 
 const char* backendName(RpmBackend backend) {
@@ -81,6 +83,26 @@ std::vector<RpmPackage> RpmDatabase::lookUp(const char* sql, std::string_view ke
 std::vector<RpmPackage> RpmDatabase::named(std::string_view name) {
     auto packages = lookUp(kByName, name);
     std::erase_if(packages, [&](const RpmPackage& p) { return p.name != name; });
+    return packages;
+}
+
+std::vector<RpmPackage> RpmDatabase::all(std::size_t max) {
+    std::vector<RpmPackage> packages;
+    std::size_t bad = 0;
+    bool done = m_sqlite->query(kAll, {}, [&](const SqliteRow& row) {
+        std::string error;
+        if (auto package = parseRpmHeader(row.blob(0), error))
+            packages.push_back(std::move(*package));
+        else
+            ++bad;
+        return packages.size() < max;
+    });
+    if (!done)
+        problems.push_back(m_path + ": " + m_sqlite->error);
+    if (bad > 0)
+        problems.push_back(m_path + ": " + std::to_string(bad) + " headers could not be read");
+    if (packages.size() == max)
+        problems.push_back(m_path + ": the first " + std::to_string(max) + " packages are kept");
     return packages;
 }
 

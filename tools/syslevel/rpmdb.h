@@ -39,6 +39,8 @@ class RpmDatabase {
     // The installed packages of this name, or those that provide it.
     std::vector<RpmPackage> named(std::string_view name);
     std::vector<RpmPackage> providing(std::string_view capability);
+    // Every installed package, at most max, in the database's order.
+    std::vector<RpmPackage> all(std::size_t max);
 
     // Headers that could not be read, "path: what".
     std::vector<std::string> problems;

@@ -1,6 +1,6 @@
 #include "snapshot.h"
-#include "family_version_order.h"
 #include "text.h"
+#include "version_order.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,56 +23,53 @@ static const char* kindName(Category category) {
     return "package";
 }
 
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    while (!utf8.empty()) {
-        auto point = frontCodePoint(utf8);
-        if (!point) {
-            out += "\\ufffd";
-            utf8.remove_prefix(1);
-            continue;
-        }
-        if (isControl(point->value)) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point->value));
-            out += escape;
-        } else {
-            if (point->value == '"' || point->value == '\\')
-                out += '\\';
-            out += utf8.substr(0, point->length);
-        }
-        utf8.remove_prefix(point->length);
-    }
-    return out + '"';
+// A field's text, at most kMaxSnapshotField bytes, cut before a character.
+static std::string_view bounded(std::string_view text) {
+    if (text.size() <= kMaxSnapshotField)
+        return text;
+    auto end = kMaxSnapshotField;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 static std::string jsonOrNull(std::string_view text) {
-    return text.empty() ? "null" : jsonString(text);
+    return text.empty() ? "null" : jsonString(bounded(text));
 }
 
-std::string snapshotLine(const Entry& entry) {
+static std::string stateOf(const Entry& entry) {
+    if (entry.category != Category::Package)
+        return {};
+    return entry.state.empty() ? "installed" : entry.state;
+}
+
+std::string snapshotLine(const Entry& entry, std::size_t reportPosition) {
     std::string line = "{\"schema\":" + std::to_string(kSnapshotSchema);
     auto add = [&](const char* key, std::string_view text) {
         line += ",\"" + std::string(key) + "\":" + jsonOrNull(text);
     };
-    add("family", entry.family);
+    bool onReport = reportPosition > 0;
+    add("family", entry.family ? familyName(*entry.family) : "");
     add("kind", kindName(entry.category));
-    add("type", std::string_view(entry.type).substr(0, 2));
+    add("type", onReport ? std::string_view(entry.type).substr(0, 2) : "");
     add("package", entry.package);
     add("architecture", entry.architecture);
+    add("state", stateOf(entry));
     add("source", entry.source);
     add("version", entry.current);
     add("upstream", entry.upstream);
     add("prior", entry.prior);
     add("prior_date", entry.prior.empty() ? "" : entry.priorDate);
+    add("date", entry.since.empty() && !entry.prior.empty() ? entry.priorDate : entry.since);
     add("description", entry.description);
     add("file", entry.file);
-    add("component_id", entry.id);
-    add("tab", tabOf(entry));
+    line += ",\"report\":" + (onReport ? std::to_string(reportPosition) : std::string("null"));
+    add("component_id", onReport ? entry.id : "");
+    add("tab", onReport ? tabOf(entry) : "");
     return line + '}';
 }
 
-Component componentOf(const Entry& entry) {
+Component componentOf(const Entry& entry, bool onReport) {
     return {kindName(entry.category),
             entry.package,
             entry.architecture,
@@ -80,7 +77,10 @@ Component componentOf(const Entry& entry) {
             entry.current,
             entry.prior,
             entry.priorDate,
-            entry.family};
+            entry.family,
+            entry.category == Category::Package ? stateOf(entry) : "",
+            entry.since.empty() && !entry.prior.empty() ? entry.priorDate : entry.since,
+            onReport};
 }
 
 // A text field of an object: its text, empty for null or when absent.
@@ -113,21 +113,49 @@ static std::string componentFrom(const nlohmann::json& object, Component& compon
                              {"source", &component.source},
                              {"version", &component.version},
                              {"prior", &component.prior},
-                             {"prior_date", &component.priorDate}})
+                             {"prior_date", &component.priorDate},
+                             {"state", &component.state},
+                             {"date", &component.date}})
         if (!textField(object, key, *text, error))
             return error;
     if (component.kind != "release" && component.kind != "kernel" && component.kind != "package")
         return "kind \"" + messageText(component.kind) + "\" is none of release, kernel, package";
     if (component.package.empty())
         return "no \"package\"";
-    if (!object.contains("family"))
-        component.family = "deb";
-    else if (!textField(object, "family", component.family, error))
+    if (auto report = object.find("report"); report != object.end()) {
+        if (!report->is_null() && !report->is_number_unsigned())
+            return "\"report\" is no block number";
+        component.onReport = !report->is_null();
+    }
+    std::string family = object.contains("family") ? "" : "deb";
+    if (!textField(object, "family", family, error))
         return error;
-    else if (!component.family.empty() && component.family != "deb" && component.family != "rpm" &&
-             component.family != "pacman")
-        return "family \"" + messageText(component.family) + "\" is none of deb, rpm, pacman";
+    component.family = familyNamed(family);
+    if (!family.empty() && !component.family)
+        return "family \"" + messageText(family) + "\" is none of deb, rpm, pacman";
     return {};
+}
+
+// How deep arrays and objects nest in a line, strings left out.
+static std::size_t nesting(std::string_view line) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 Snapshot readSnapshot(std::string_view text) {
@@ -144,6 +172,15 @@ Snapshot readSnapshot(std::string_view text) {
         if (snapshot.components.size() == kMaxSnapshotComponents) {
             snapshot.error =
                 where + "more than " + std::to_string(kMaxSnapshotComponents) + " components";
+            return snapshot;
+        }
+        if (line.size() > kMaxSnapshotLine) {
+            snapshot.error = where + "longer than " + std::to_string(kMaxSnapshotLine >> 20) +
+                             " MiB: not a syslevel snapshot";
+            return snapshot;
+        }
+        if (nesting(line) > 1) {
+            snapshot.error = where + "nested JSON: not a syslevel snapshot";
             return snapshot;
         }
         auto object = nlohmann::json::parse(line, nullptr, false);
@@ -166,20 +203,28 @@ Snapshot readSnapshot(std::string_view text) {
 // Two levels by the rules of the family both components are of; nothing
 // when they are of different families or a level is none of the family's.
 static std::optional<int> compareLevels(const Component& before, const Component& after) {
-    const auto& family = before.family.empty() ? after.family : before.family;
-    if (!after.family.empty() && after.family != family)
+    auto family = before.family ? before.family : after.family;
+    if (after.family && after.family != family)
         return std::nullopt;
-    if (family == "rpm")
-        return compareRpmVersions(before.version, after.version);
-    if (family == "pacman")
-        return comparePacmanVersions(before.version, after.version);
-    return compareDebianVersions(before.version, after.version);
+    return compareVersions(family.value_or(Family::Deb), before.version, after.version);
+}
+
+// Whether the package's files are on the system: in any state dpkg records
+// but these two, where only its configuration files are left, or nothing.
+static bool present(const Component& component) {
+    return !component.state.ends_with("config-files") &&
+           !component.state.ends_with("not-installed");
 }
 
 // How a component's level went from before to after; empty when it stayed.
 static std::string changeOf(const Component& before, const Component& after) {
-    if (before.version == after.version)
+    if (present(before) != present(after))
+        return present(after) ? "new" : "removed";
+    if (!present(after))
         return {};
+    if (before.version == after.version)
+        return before.state == after.state || before.state.empty() || after.state.empty() ? ""
+                                                                                          : "state";
     if (before.version.empty() || after.version.empty())
         return "changed";
     auto order = compareLevels(before, after);
@@ -188,8 +233,34 @@ static std::string changeOf(const Component& before, const Component& after) {
     return *order < 0 ? "upgraded" : *order > 0 ? "downgraded" : "";
 }
 
+static bool olderForm(const std::vector<Component>& components) {
+    return !components.empty() && std::all_of(components.begin(), components.end(),
+                                              [](const Component& c) { return !c.onReport; });
+}
+
+// Of a snapshot compared with one of the older form, the report's components.
+static std::vector<Component> reportOnly(const std::vector<Component>& components) {
+    std::vector<Component> kept;
+    for (auto& component : components)
+        if (component.onReport.value_or(true))
+            kept.push_back(component);
+    return kept;
+}
+
+static std::vector<Change> changesOf(const std::vector<Component>& before,
+                                     const std::vector<Component>& after);
+
 std::vector<Change> changesBetween(const std::vector<Component>& before,
                                    const std::vector<Component>& after) {
+    if (olderForm(before) && !olderForm(after))
+        return changesOf(before, reportOnly(after));
+    if (olderForm(after) && !olderForm(before))
+        return changesOf(reportOnly(before), after);
+    return changesOf(before, after);
+}
+
+static std::vector<Change> changesOf(const std::vector<Component>& before,
+                                     const std::vector<Component>& after) {
     // Matched by kind, package and architecture; what is left then by kind
     // and package alone where that pairs exactly one with one (a package
     // that became Architecture: all, a kernel whose machine is unknown).
@@ -225,24 +296,25 @@ std::vector<Change> changesBetween(const std::vector<Component>& before,
     std::vector<Change> changes;
     for (std::size_t j = 0; j < after.size(); ++j) {
         if (!match[j]) {
-            changes.push_back({"new", std::nullopt, after[j]});
+            if (present(after[j]))
+                changes.push_back({"new", std::nullopt, after[j], {}});
             continue;
         }
         auto change = changeOf(before[*match[j]], after[j]);
         if (!change.empty())
-            changes.push_back({change, before[*match[j]], after[j]});
+            changes.push_back({change, before[*match[j]], after[j], {}});
     }
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (!used[i])
-            changes.push_back({"removed", before[i], std::nullopt});
+        if (!used[i] && present(before[i]))
+            changes.push_back({"removed", before[i], std::nullopt, {}});
     return changes;
 }
 
 static std::set<std::string> familiesOf(const std::vector<Component>& components) {
     std::set<std::string> families;
     for (auto& component : components)
-        if (!component.family.empty())
-            families.insert(component.family);
+        if (component.family)
+            families.insert(familyName(*component.family));
     return families;
 }
 
@@ -259,6 +331,16 @@ static const Component& either(const Change& change) {
     return change.after ? *change.after : *change.before;
 }
 
+// When the change came in, as the package system's log has it: the time
+// the installed level came in (by an upgrade or an install).
+static std::string dateOf(const Change& change) {
+    if (!change.when.empty())
+        return change.when;
+    if (!change.after || change.change == "removed")
+        return {};
+    return change.after->date.empty() ? change.after->priorDate : change.after->date;
+}
+
 std::string changeLine(const Change& change) {
     const auto& component = either(change);
     std::string line = "{\"change\":" + jsonString(change.change);
@@ -268,10 +350,12 @@ std::string changeLine(const Change& change) {
     add("package", component.package);
     add("from", change.before ? change.before->version : "");
     add("to", change.after ? change.after->version : "");
+    add("from_state", change.before ? change.before->state : "");
+    add("to_state", change.after ? change.after->state : "");
     add("kind", component.kind);
     add("architecture", component.architecture);
     add("source", component.source);
-    add("date", change.after ? change.after->priorDate : "");
+    add("date", dateOf(change));
     return line + '}';
 }
 
@@ -296,6 +380,16 @@ static std::string fitted(const std::string& text, std::size_t width) {
     return text.substr(0, keep) + "…";
 }
 
+static int groupOf(const std::string& change) {
+    int group = 0;
+    for (auto name : {"upgraded", "downgraded", "new", "removed", "state", "changed"}) {
+        if (change == name)
+            return group;
+        ++group;
+    }
+    return group;
+}
+
 std::string changeTable(const std::vector<Change>& changes, std::size_t width) {
     std::map<std::string, int> names;
     for (auto& change : changes)
@@ -308,13 +402,23 @@ std::string changeTable(const std::vector<Change>& changes, std::size_t width) {
         if (names[package] > 1 && !component.architecture.empty())
             package += ':' + component.architecture;
         auto level = [](const std::optional<Component>& side) {
-            return side && !side->version.empty() ? side->version : std::string("-");
+            if (!side || side->version.empty())
+                return std::string("-");
+            auto state = std::string_view(side->state);
+            state.remove_prefix(std::min(state.size(), state.rfind(' ') + 1));
+            return state.empty() || state == "installed"
+                       ? side->version
+                       : side->version + " (" + std::string(state) + ")";
         };
-        rows.push_back(
-            {change.change, package, level(change.before), level(change.after),
-             change.after && !change.after->priorDate.empty() ? change.after->priorDate : "-",
-             component.source.empty() ? "-" : component.source});
+        auto date = dateOf(change);
+        rows.push_back({change.change, package, level(change.before), level(change.after),
+                        date.empty() ? "-" : date,
+                        component.source.empty() ? "-" : component.source});
     }
+    // Grouped by change, each group in the order of the snapshot.
+    std::stable_sort(rows.begin() + 1, rows.end(), [](const auto& a, const auto& b) {
+        return groupOf(a.front()) < groupOf(b.front());
+    });
     for (auto& row : rows)
         for (auto& cell : row)
             cell = messageText(cell);

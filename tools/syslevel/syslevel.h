@@ -3,8 +3,10 @@
 // so each can be fed arbitrary bytes.
 #pragma once
 
+#include "family_priors.h"
 #include "page_fields.h"
 #include "report_form.h"
+#include "version_order.h"
 
 #include <cstddef>
 #include <map>
@@ -30,6 +32,7 @@ struct DpkgPackage {
     std::string source;  // the Source field's package name; empty when there is none
     std::string summary; // first line of Description
     bool essential = false;
+    std::string state;      // the Status field's words: "install ok installed", ...
     bool installed = false; // Status: install|hold ok installed
     bool multiArchSame = false;
 };
@@ -93,31 +96,31 @@ struct Installed {
 struct Prior {
     std::string version;
     std::string date;
+    std::string since; // when the installed version came in, by an upgrade or an install
 };
 
 // The prior levels of some installed packages from dpkg's logs, fed newest
-// log first, each log from its start. Within a log the latest line that
-// brought the installed version in decides: an upgrade to it gives its old
-// version, an install of it (after a removal) none; a reinstall of the same
-// version counts for nothing. Once a log has decided for a package, older
-// logs cannot change it.
+// log first, each log from its start: dpkg's lines fed to the one prior-level
+// finder of every family (PriorLevels). A line of another architecture
+// counts where one of the two is "all" (dpkg logs a change between "all"
+// and a machine's architecture under the old one). Within a log the latest
+// line that brought the installed version in decides: an upgrade to it
+// gives its old version, an install of it (after a removal) none; a
+// reinstall of the same version counts for nothing. Once a log has decided
+// for a package, older logs cannot change it.
 class PriorFinder {
   public:
-    explicit PriorFinder(std::vector<Installed> packages);
+    explicit PriorFinder(const std::vector<Installed>& packages);
 
-    void line(std::string_view line); // one line of the log being read
-    void endLog();                    // older logs come next
-    bool done() const { return m_open == 0; }
+    void line(std::string_view line);      // one line of the log being read
+    void endLog() { m_levels.endOfLog(); } // older logs come next
+    bool done() const { return m_levels.allSettled(); }
 
-    const std::vector<Prior>& priors() const { return m_priors; }
+    std::vector<Prior> priors() const;
 
   private:
-    std::vector<Installed> m_packages;
-    std::multimap<std::string, std::size_t, std::less<>> m_byName;
-    std::vector<Prior> m_priors;
-    std::vector<std::optional<Prior>> m_thisLog; // decided by the log being read
-    std::vector<bool> m_settled;
-    std::size_t m_open = 0;
+    PriorLevels m_levels{false};
+    std::size_t m_count = 0;
 };
 
 // The prior levels of packages from whole logs given newest first.
@@ -130,24 +133,26 @@ enum class Category { Release, Kernel, Package };
 
 struct Entry {
     Category category = Category::Package;
-    std::string package;      // the package; for release and kernel the report's name
-    std::string architecture; // empty when unknown
-    std::string source;       // the source package; empty for release and kernel
-    std::string upstream;     // the upstream version; empty when unknown
-    std::string priorDate;    // when the prior level was replaced, from dpkg's log
-    std::string file;         // where the information came from
-    std::string name;         // the component's name, first on the status line
-    std::string note;         // said on the name line in front of the description
-    std::string description;  // what the component is
-    std::string kind;         // one word of 16 or more characters in front of the tag
-    std::string tag;          // what the tab label should read
-    std::string version;      // the version the page's version field shortens
-    std::string id;           // the component id, at most kIdChars characters
-    std::string type;         // two-letter type code
-    std::string current;      // full installed level
-    std::string prior;        // full level before the last upgrade; empty when none
-    bool focusOnAbi = false;  // a kernel release: without a prior, show its ABI number
-    std::string family;       // "deb", "rpm", "pacman": whose rules order the levels; or none
+    std::string package;          // the package; for release and kernel the report's name
+    std::string architecture;     // empty when unknown
+    std::string source;           // the source package; empty for release and kernel
+    std::string upstream;         // the upstream version; empty when unknown
+    std::string priorDate;        // when the prior level was replaced, from dpkg's log
+    std::string since;            // when the installed level came in (upgrade or install)
+    std::string state;            // the package system's state of it; empty: installed
+    std::string file;             // where the information came from
+    std::string name;             // the component's name, first on the status line
+    std::string note;             // said on the name line in front of the description
+    std::string description;      // what the component is
+    std::string kind;             // one word of 16 or more characters in front of the tag
+    std::string tag;              // what the tab label should read
+    std::string version;          // the version the page's version field shortens
+    std::string id;               // the component id, at most kIdChars characters
+    std::string type;             // two-letter type code
+    std::string current;          // full installed level
+    std::string prior;            // full level before the last upgrade; empty when none
+    bool focusOnAbi = false;      // a kernel release: without a prior, show its ABI number
+    std::optional<Family> family; // whose rules order the levels; none without a package system
 };
 
 // How many characters each page field shows behind its leading blank, and
@@ -180,11 +185,10 @@ struct LevelForms {
     std::string current;
     std::string prior;
 };
-LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi = false);
-
-// Longest line of a block, not counting its line end: the reader takes at
-// most 99 characters including the line end.
-inline constexpr std::size_t kMaxLine = 98;
+// Forms of the same shape that would read in the opposite order of the
+// change (by the family's rules) show where the two really differ instead.
+LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi = false,
+                      Family family = Family::Deb);
 
 // Seven lines: file, name, version and id, type, current CSD, prior CSD, and
 // an empty separator line.
@@ -197,17 +201,13 @@ void distinctIds(std::vector<Entry>& entries);
 // The tab label the reader takes from the entry's name line.
 std::string tabOf(const Entry& entry);
 
-// Makes the tabs of all entries distinct: where packages share a source,
-// each tab names its own package; tabs that would still repeat are numbered.
+// Makes the tabs of all entries distinct: each package's tab names the
+// package itself (never the source it shares with others), tabs that
+// would still repeat are numbered.
 void distinctTabs(std::vector<Entry>& entries);
 
 // A message for standard error: control characters and stray bytes of the
 // machine's files become '?', so that none reaches the terminal raw.
 std::string messageText(std::string_view utf8);
-
-// Orders two versions by Debian's rules, as `dpkg --compare-versions`
-// answers: negative, zero or positive; nothing when either is no version
-// dpkg can order, or dpkg cannot be run.
-std::optional<int> compareDebianVersions(std::string_view a, std::string_view b);
 
 } // namespace syslevel

@@ -1,8 +1,8 @@
 // Small text helpers shared by the parsers.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include "utf8_text.h"
+
 #include <string_view>
 
 namespace syslevel {
@@ -39,37 +39,10 @@ inline std::string_view nextWord(std::string_view& text) {
     return word;
 }
 
-// The code point of the well-formed UTF-8 sequence at the front of text and
-// its length; nothing for a stray byte, an overlong form or a surrogate.
-struct CodePoint {
-    std::uint32_t value;
-    std::size_t length;
-};
-inline std::optional<CodePoint> frontCodePoint(std::string_view text) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (text.empty())
-        return std::nullopt;
-    auto lead = byte(0);
-    if (lead < 0x80)
-        return CodePoint{lead, 1};
-    std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-    if (length == 0 || text.size() < length)
-        return std::nullopt;
-    std::uint32_t value = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return std::nullopt;
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return std::nullopt;
-    return CodePoint{value, length};
-}
-
-// C0 controls, DEL and the C1 controls, which a terminal may act on.
-inline bool isControl(std::uint32_t value) {
-    return value < 0x20 || (value >= 0x7F && value < 0xA0);
-}
+// The tools' one UTF-8 decoder and its control characters.
+using terminal_text::CodePoint;
+using terminal_text::frontCodePoint;
+using terminal_text::isBidiControl;
+using terminal_text::isControl;
 
 } // namespace syslevel

@@ -1,68 +1,77 @@
-// Debian's version ordering, by dpkg itself. `dpkg --compare-versions` runs
-// as a program of its own: dpkg's library is under the GPL and syslevel is
-// not, so it is asked, never linked.
-#include "syslevel.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+// The one place where a family's order is chosen.
+#include "version_order.h"
 
 namespace syslevel {
 
-// Whether dpkg answers "a relation b" with yes (exit 0) or no (exit 1);
-// nothing when it cannot be asked or refuses a version (exit 2).
-static std::optional<bool> dpkgSays(const std::string& a, const char* relation,
-                                    const std::string& b) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                         0);
-    std::string command = "dpkg", option = "--compare-versions", verb = relation;
-    char* argv[] = {command.data(),
-                    option.data(),
-                    const_cast<char*>(a.c_str()),
-                    verb.data(),
-                    const_cast<char*>(b.c_str()),
-                    nullptr};
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, "dpkg", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return std::nullopt;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return std::nullopt;
-    return WEXITSTATUS(status) == 0;
+const char* familyName(Family family) {
+    switch (family) {
+    case Family::Rpm:
+        return "rpm";
+    case Family::Pacman:
+        return "pacman";
+    case Family::Deb:
+        break;
+    }
+    return "deb";
 }
 
-// A version dpkg could take as one argument: not empty, no option, no NUL.
-static bool passable(std::string_view version) {
-    return !version.empty() && version.front() != '-' &&
-           version.find('\0') == std::string_view::npos;
+std::optional<Family> familyNamed(std::string_view name) {
+    for (auto family : {Family::Deb, Family::Rpm, Family::Pacman})
+        if (name == familyName(family))
+            return family;
+    return std::nullopt;
 }
 
-std::optional<int> compareDebianVersions(std::string_view a, std::string_view b) {
-    if (!passable(a) || !passable(b))
-        return std::nullopt;
-    std::string textA(a), textB(b);
-    auto less = dpkgSays(textA, "lt", textB);
-    if (!less)
-        return std::nullopt;
-    if (*less)
-        return -1;
-    auto greater = dpkgSays(textA, "gt", textB);
-    if (!greater)
-        return std::nullopt;
-    return *greater ? 1 : 0;
+std::optional<int> compareVersions(Family family, std::string_view a, std::string_view b) {
+    switch (family) {
+    case Family::Rpm:
+        return compareRpmVersions(a, b);
+    case Family::Pacman:
+        return comparePacmanVersions(a, b);
+    case Family::Deb:
+        break;
+    }
+    return compareDebianVersions(a, b);
+}
+
+static bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digit runs as numbers, the rest byte by byte.
+static int compareDigitRuns(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            while (i < a.size() && a[i] == '0')
+                ++i;
+            while (j < b.size() && b[j] == '0')
+                ++j;
+            auto startA = i, startB = j;
+            while (i < a.size() && isDigit(a[i]))
+                ++i;
+            while (j < b.size() && isDigit(b[j]))
+                ++j;
+            if (i - startA != j - startB)
+                return i - startA < j - startB ? -1 : 1;
+            if (int c = a.substr(startA, i - startA).compare(b.substr(startB, j - startB)))
+                return c < 0 ? -1 : 1;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+int sortOrder(Family family, std::string_view a, std::string_view b) {
+    if (auto order = compareVersions(family, a, b))
+        return *order;
+    return compareDigitRuns(a, b);
 }
 
 } // namespace syslevel

@@ -1,6 +1,7 @@
 #include "terminal_text.h"
 
 #include "code_page_437.h"
+#include "utf8_text.h"
 
 #include <climits>
 #include <cwchar>
@@ -21,16 +22,6 @@ std::string localeBytes(char32_t c) {
     return length == static_cast<std::size_t>(-1) ? std::string() : std::string(bytes, length);
 }
 
-// The code point of the UTF-8 sequence at text[at], advancing at past it.
-char32_t nextCharacter(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
-    for (int i = 0; i < more && at < text.size(); ++i)
-        c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    return c;
-}
-
 } // namespace
 
 std::string shownCharacter(unsigned char byte) {
@@ -44,13 +35,21 @@ std::string shownCharacter(unsigned char byte) {
 }
 
 std::string inLocale(std::string_view utf8) {
-    if (localeIsUtf8())
-        return std::string(utf8);
+    const bool utf8Locale = localeIsUtf8();
     std::string out;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const char32_t c = nextCharacter(utf8, at);
-        const std::string bytes = c < 0x80 ? std::string(1, static_cast<char>(c)) : localeBytes(c);
-        out += bytes.empty() ? "?" : bytes;
+    while (!utf8.empty()) {
+        auto point = frontCodePoint(utf8);
+        auto length = point ? point->length : 1;
+        if (point && isBidiControl(point->value))
+            out += '?';
+        else if (utf8Locale || (point && point->value < 0x80))
+            out += utf8.substr(0, length);
+        else if (const std::string bytes = point ? localeBytes(point->value) : std::string();
+                 !bytes.empty())
+            out += bytes;
+        else
+            out += '?';
+        utf8.remove_prefix(length);
     }
     return out;
 }

@@ -13,8 +13,10 @@ namespace terminal_text {
 // man(1) writes it, '?' for any other.
 std::string shownCharacter(unsigned char byte);
 
-// UTF-8 text in the locale's character set; characters it lacks become '?'.
-// Text that is already in the locale's set passes unchanged in a UTF-8 locale.
+// UTF-8 text in the locale's character set; characters it lacks become '?',
+// and so do the bidirectional controls (U+202E and the like), which would
+// reorder what the terminal shows. In a UTF-8 locale the rest passes
+// unchanged.
 std::string inLocale(std::string_view utf8);
 
 // Code page 437 text in the locale's character set, each byte as

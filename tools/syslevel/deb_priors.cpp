@@ -27,11 +27,9 @@ std::optional<DpkgLogEvent> parseDpkgLogLine(std::string_view line) {
     return event;
 }
 
-PriorFinder::PriorFinder(std::vector<Installed> packages)
-    : m_packages(std::move(packages)), m_priors(m_packages.size()), m_thisLog(m_packages.size()),
-      m_settled(m_packages.size()), m_open(m_packages.size()) {
-    for (std::size_t i = 0; i < m_packages.size(); ++i)
-        m_byName.emplace(m_packages[i].name, i);
+PriorFinder::PriorFinder(const std::vector<Installed>& packages) : m_count(packages.size()) {
+    for (const auto& package : packages)
+        m_levels.want(package.name, package.architecture, package.version);
 }
 
 void PriorFinder::line(std::string_view line) {
@@ -40,33 +38,23 @@ void PriorFinder::line(std::string_view line) {
         line.find(" install ") == std::string_view::npos)
         return;
     auto event = parseDpkgLogLine(line);
-    if (!event)
+    if (!event || !m_levels.isWanted(event->package))
         return;
-    auto [first, last] = m_byName.equal_range(event->package);
-    for (auto it = first; it != last; ++it) {
-        auto i = it->second;
-        const auto& package = m_packages[i];
-        bool architectureFits = event->architecture.empty() || package.architecture.empty() ||
-                                event->architecture == package.architecture;
-        if (m_settled[i] || !architectureFits || event->to != package.version)
-            continue;
-        if (!event->upgrade)
-            m_thisLog[i] = Prior{};
-        else if (event->from != package.version)
-            m_thisLog[i] = Prior{std::string(event->from.substr(0, kMaxFieldValue)),
-                                 std::string(event->date) + ' ' + std::string(event->time)};
-    }
+    auto when = std::string(event->date) + ' ' + std::string(event->time);
+    auto from = event->upgrade ? event->from : std::string_view();
+    m_levels.take({event->package, event->architecture, from, event->to, when,
+                   event->upgrade && event->from == event->to});
 }
 
-void PriorFinder::endLog() {
-    for (std::size_t i = 0; i < m_packages.size(); ++i) {
-        if (!m_thisLog[i])
-            continue;
-        m_priors[i] = std::move(*m_thisLog[i]);
-        m_thisLog[i].reset();
-        m_settled[i] = true;
-        --m_open;
+std::vector<Prior> PriorFinder::priors() const {
+    std::vector<Prior> priors(m_count);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        priors[i].version = m_levels.prior(i);
+        priors[i].since = m_levels.dateOf(i);
+        if (!priors[i].version.empty())
+            priors[i].date = priors[i].since;
     }
+    return priors;
 }
 
 std::vector<Prior> priorLevels(const std::vector<Installed>& packages,

@@ -33,9 +33,10 @@ static std::string kept(std::string_view value) {
 static void applyField(DpkgPackage& package, std::string_view name, std::string_view value) {
     switch (name.size()) {
     case 6:
-        if (sameField(name, "status"))
+        if (sameField(name, "status")) {
+            package.state = kept(value);
             package.installed = isInstalled(value);
-        else if (sameField(name, "source"))
+        } else if (sameField(name, "source"))
             package.source = kept(nextWord(value)); // "glibc" or "util-linux (2.38.1-5)"
         break;
     case 7:

@@ -154,6 +154,35 @@ std::pair<std::string_view, std::string_view> withoutSharedEpoch(std::string_vie
     return {a, b};
 }
 
+// A form without its marks.
+std::string unmarked(std::string_view form) {
+    std::string out;
+    for (char c : form)
+        if (c != kCutMark)
+            out += c;
+    return out;
+}
+
+// The kinds of a text's runs in turn: digits, letters, each other character
+// (the mark among them).
+std::string shapeOf(std::string_view s) {
+    std::string shape;
+    for (auto token : tokenize(s))
+        shape += isDigit(s[token.start]) ? '9' : isLetter(s[token.start]) ? 'a' : s[token.start];
+    return shape;
+}
+
+// Two forms of the same shape that, read as levels, say the opposite of
+// the real change: "»12u1" after "»12u2" where 252.31-1~deb12u1 came after
+// 252.30-1~deb12u2.
+bool readsBackwards(const LevelForms& forms, int realOrder) {
+    if (realOrder == 0 || shapeOf(forms.current) != shapeOf(forms.prior))
+        return false;
+    auto current = unmarked(forms.current), prior = unmarked(forms.prior);
+    int shown = sortOrder(Family::Deb, current, prior);
+    return shown != 0 && (shown < 0) != (realOrder < 0);
+}
+
 } // namespace
 
 std::string abbreviate(std::string_view text, std::size_t max) {
@@ -196,7 +225,8 @@ std::string shortVersion(std::string_view version) {
     return abbreviate(version, kVersionChars);
 }
 
-LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi) {
+LevelForms levelForms(std::string_view current, std::string_view prior, bool focusOnAbi,
+                      Family family) {
     auto [mine, theirs] = withoutSharedEpoch(current, prior);
     auto fits = [](std::string_view s) { return s.size() <= kCsdChars; };
     if (prior.empty()) {
@@ -216,11 +246,16 @@ LevelForms levelForms(std::string_view current, std::string_view prior, bool foc
         return fits(s) ? std::string(s) : make(s, other);
     };
     auto tail = [](std::string_view s, std::string_view) { return tailForm(s); };
+    // Each form must tell the two apart and read the way the level changed.
+    int realOrder = sortOrder(family, current, prior);
+    auto good = [&](const LevelForms& f) {
+        return f.current != f.prior && !readsBackwards(f, realOrder);
+    };
     LevelForms forms{form(tail, mine, theirs), form(tail, theirs, mine)};
-    if (forms.current != forms.prior)
+    if (good(forms))
         return forms;
     forms = {form(differingForm, mine, theirs), form(differingForm, theirs, mine)};
-    if (forms.current != forms.prior)
+    if (good(forms))
         return forms;
     forms = {form(windowForm, mine, theirs), form(windowForm, theirs, mine)};
     if (forms.current != forms.prior || mine.size() == theirs.size())

@@ -1,3 +1,5 @@
+#include "component_kinds.h"
+#include "rotations.h"
 #include "sources.h"
 #include "text.h"
 
@@ -20,25 +22,33 @@ struct Wanted {
     const char* instead; // report this package when the wanted one is installed
 };
 static constexpr Wanted kWanted[] = {
-    {"libc6", "LC", "system-C-library", nullptr},
-    {"systemd-sysv", "IN", "init-system-package", "systemd"},
-    {"sysvinit-core", "IN", "init-system-package", nullptr},
-    {"runit-init", "IN", "init-system-package", nullptr},
-    {"openrc", "IN", "init-system-package", nullptr},
-    {"xserver-xorg-core", "WS", "windowing-system", nullptr},
-    {"xwayland", "WS", "windowing-system", nullptr},
-    {"gnome-shell", "DE", "desktop-environment", nullptr},
-    {"plasma-workspace", "DE", "desktop-environment", nullptr},
-    {"xfce4-session", "DE", "desktop-environment", nullptr},
-    {"cinnamon", "DE", "desktop-environment", nullptr},
-    {"mate-session-manager", "DE", "desktop-environment", nullptr},
-    {"lxqt-session", "DE", "desktop-environment", nullptr},
-    {"lxsession", "DE", "desktop-environment", nullptr},
-    {"budgie-core", "DE", "desktop-environment", nullptr},
-    {"enlightenment", "DE", "desktop-environment", nullptr},
-    {"libgl1-mesa-dri", "GR", "graphics-driver-stack", nullptr},
-    {"libqt6widgets6", "TK", "GUI-toolkit-library", nullptr},
+    {"libc6", kinds::kCLibrary.type, kinds::kCLibrary.kind, nullptr},
+    {"systemd-sysv", kinds::kInitSystem.type, kinds::kInitSystem.kind, "systemd"},
+    {"sysvinit-core", kinds::kInitSystem.type, kinds::kInitSystem.kind, nullptr},
+    {"runit-init", kinds::kInitSystem.type, kinds::kInitSystem.kind, nullptr},
+    {"openrc", kinds::kInitSystem.type, kinds::kInitSystem.kind, nullptr},
+    {"xserver-xorg-core", kinds::kWindowing.type, kinds::kWindowing.kind, nullptr},
+    {"xwayland", kinds::kWindowing.type, kinds::kWindowing.kind, nullptr},
+    {"gnome-shell", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"plasma-workspace", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"xfce4-session", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"cinnamon", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"mate-session-manager", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"lxqt-session", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"lxsession", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"budgie-core", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"enlightenment", kinds::kDesktop.type, kinds::kDesktop.kind, nullptr},
+    {"libgl1-mesa-dri", kinds::kGraphics.type, kinds::kGraphics.kind, nullptr},
+    {"libqt6widgets6", kinds::kToolkit.type, kinds::kToolkit.kind, nullptr},
 };
+
+// Where a type's first package stands in kWanted: the report's order of kinds.
+static std::size_t typeRank(std::string_view type) {
+    for (std::size_t i = 0; i < std::size(kWanted); ++i)
+        if (type == kWanted[i].type)
+            return i;
+    return std::size(kWanted);
+}
 
 // The names XDG_CURRENT_DESKTOP gives each desktop environment's session.
 struct DesktopName {
@@ -56,8 +66,8 @@ static constexpr std::size_t kMaxPerName = 8; // one per architecture is plenty
 
 struct Found {
     DpkgPackage package;
-    const char* type = "EP";
-    const char* kind = "Debian-essential";
+    const char* type = kinds::kEssential.type;
+    const char* kind = kinds::kEssential.kind;
     Prior prior;
     std::string note;
 };
@@ -71,13 +81,24 @@ static bool isWanted(std::string_view name) {
 
 // What the status database holds of interest, kept within bounds: the
 // first max essential packages by name and the few wanted ones.
+// Of every package dpkg knows, when they are asked for, at most this many.
+static constexpr std::size_t kMaxPackages = 100000;
+
 struct Database {
     std::map<std::pair<std::string, std::string>, DpkgPackage> essential;
     std::size_t essentialCount = 0;
     std::map<std::string, std::vector<DpkgPackage>> wanted;
+    std::vector<DpkgPackage>* all = nullptr; // every package in any state but not-installed
+    std::size_t allCount = 0;
 };
 
+static bool known(const DpkgPackage& package) {
+    return !package.state.empty() && !package.state.ends_with(" not-installed");
+}
+
 static void take(Database& database, DpkgPackage&& package, std::size_t max) {
+    if (database.all && known(package) && ++database.allCount <= kMaxPackages)
+        database.all->push_back(package);
     if (!package.installed)
         return;
     if (isWanted(package.name)) {
@@ -94,7 +115,8 @@ static void take(Database& database, DpkgPackage&& package, std::size_t max) {
         database.essential.erase(std::prev(database.essential.end()));
 }
 
-static std::optional<Database> readStatus(const Root& root, std::size_t max, Messages& messages) {
+static std::optional<Database> readStatus(const Root& root, std::size_t max, Messages& messages,
+                                          std::vector<DpkgPackage>* all) {
     auto file = root.open(kStatusFile);
     if (!file.isOpen()) {
         if (!file.missing || root.exists("/var/lib/dpkg"))
@@ -104,6 +126,7 @@ static std::optional<Database> readStatus(const Root& root, std::size_t max, Mes
     LineReader reader(std::move(file));
     DpkgStatusParser parser;
     Database database;
+    database.all = all;
     std::string_view line;
     while (reader.next(line))
         if (auto package = parser.line(line))
@@ -118,6 +141,9 @@ static std::optional<Database> readStatus(const Root& root, std::size_t max, Mes
         messages.push_back(std::string(kStatusFile) + ": " +
                            std::to_string(parser.problemCount - parser.problems.size()) +
                            " more problem(s)");
+    if (database.allCount > kMaxPackages)
+        messages.push_back(std::string(kStatusFile) + ": " + std::to_string(database.allCount) +
+                           " packages; the first " + std::to_string(kMaxPackages) + " are kept");
     return database;
 }
 
@@ -160,7 +186,8 @@ static std::vector<const Wanted*> wantedOrder(const Session& session) {
     for (auto& wanted : kWanted)
         order.push_back(&wanted);
     std::stable_sort(order.begin(), order.end(), [&](const Wanted* a, const Wanted* b) {
-        bool desktops = std::string_view(a->type) == "DE" && std::string_view(b->type) == "DE";
+        bool desktops = std::string_view(a->type) == kinds::kDesktop.type &&
+                        std::string_view(b->type) == kinds::kDesktop.type;
         return desktops && desktopRank(a->package, session.desktops) <
                                desktopRank(b->package, session.desktops);
     });
@@ -175,13 +202,43 @@ static std::string sessionNote(const Session& session) {
     return {};
 }
 
+// The names process 1 goes by when each init system runs it.
+struct InitProcess {
+    const char* package; // the wanted package that installs it
+    const char* process;
+};
+static constexpr InitProcess kInitProcesses[] = {
+    {"systemd-sysv", "systemd"}, {"sysvinit-core", "init"}, {"runit-init", "runit"},
+    {"openrc", "openrc-init"},   {"openrc", "init"},
+};
+
+static bool runsAs(std::string_view package, std::string_view process) {
+    for (auto& init : kInitProcesses)
+        if (package == init.package && process == init.process)
+            return true;
+    return false;
+}
+
+// On the running system the init system is the one that runs as process 1;
+// where none of the installed ones does (a container), the first installed
+// one is still reported, with what runs instead. Below a root, what is
+// installed.
+static std::vector<const Wanted*> initOrder(const std::vector<const Wanted*>& order,
+                                            const Session& session) {
+    auto running = order;
+    std::stable_partition(running.begin(), running.end(), [&](const Wanted* wanted) {
+        return runsAs(wanted->package, session.processOne);
+    });
+    return running;
+}
+
 static std::vector<Found> wantedPackages(const Database& database, const Session& session) {
     auto native = nativeArchitecture(database);
     std::vector<Found> found;
     bool haveInit = false;
-    for (auto* wantedEntry : wantedOrder(session)) {
+    for (auto* wantedEntry : initOrder(wantedOrder(session), session)) {
         auto& wanted = *wantedEntry;
-        bool init = std::string_view(wanted.type) == "IN";
+        bool init = std::string_view(wanted.type) == kinds::kInitSystem.type;
         if (init && haveInit)
             continue;
         auto* package = pick(database, wanted.package, native);
@@ -191,60 +248,49 @@ static std::vector<Found> wantedPackages(const Database& database, const Session
             continue;
         haveInit = haveInit || init;
         found.push_back({*package, wanted.type, wanted.kind, {}, {}});
-        if (std::string_view(wanted.type) == "WS")
+        if (std::string_view(wanted.type) == kinds::kWindowing.type)
             found.back().note = sessionNote(session);
+        if (init && !session.processOne.empty() && !runsAs(wanted.package, session.processOne))
+            found.back().note = "installed, not running: process 1 is " + session.processOne;
     }
-    return found;
-}
-
-// dpkg.log and its rotations, newest first: dpkg.log, dpkg.log.1,
-// dpkg.log.2.gz ... dpkg.log.12.gz.
-// At most this many rotations are read, the newest ones.
-static constexpr std::size_t kMaxLogs = 100;
-
-static std::vector<std::string> logFiles(const Root& root) {
-    std::set<std::pair<unsigned long, std::string>> rotated;
-    root.forEachName("/var/log", [&](std::string_view name) {
-        if (!name.starts_with("dpkg.log."))
-            return;
-        auto number = name.substr(9);
-        if (number.ends_with(".gz"))
-            number.remove_suffix(3);
-        if (number.empty() || number.size() > 6 ||
-            number.find_first_not_of("0123456789") != std::string_view::npos)
-            return;
-        rotated.emplace(std::stoul(std::string(number)), name);
-        if (rotated.size() > kMaxLogs)
-            rotated.erase(std::prev(rotated.end()));
+    // The report keeps the order of its kinds, whichever init system came first.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return typeRank(a.type) < typeRank(b.type);
     });
-    std::vector<std::string> files{"/var/log/dpkg.log"};
-    for (auto& [number, name] : rotated)
-        files.push_back("/var/log/" + name);
-    return files;
+    return found;
 }
 
 // The prior level of each package: the old version of the latest upgrade
 // to its installed one. The logs are read from the newest back, each from
 // its start, and no further than the finder needs.
+// Of all logs together at most this much is read.
+static constexpr std::size_t kMaxLogBytes = std::size_t{1} << 30;
+
 static void findPriors(const Root& root, std::vector<Found>& found, Messages& messages) {
     std::vector<Installed> installed;
     for (auto& item : found)
         installed.push_back({item.package.name, item.package.architecture, item.package.version});
     PriorFinder finder(std::move(installed));
-    for (auto& path : logFiles(root)) {
+    std::size_t budget = kMaxLogBytes;
+    for (auto& path : logAndRotations(root, "/var/log", "dpkg.log")) {
         if (finder.done())
             break;
+        if (budget == 0) {
+            messages.push_back("/var/log/dpkg.log*: read no further than 1 GiB in all");
+            break;
+        }
         auto file = root.open(path);
         if (!file.isOpen()) {
             if (!file.missing)
                 messages.push_back(path + ": " + file.error);
             continue;
         }
-        LineReader reader(std::move(file));
+        LineReader reader(std::move(file), std::min(budget, LineReader::kMaxBytes));
         std::string_view line;
         while (reader.next(line))
             finder.line(line);
         finder.endLog();
+        budget -= reader.bytesRead();
         if (!reader.error.empty())
             messages.push_back(path + ": " + reader.error);
     }
@@ -267,19 +313,25 @@ static Entry packageEntry(const Found& found) {
     entry.source = package.source.empty() ? package.name : package.source;
     entry.version = upstreamVersion(package.version);
     entry.upstream = entry.version;
-    entry.tag = nameAndVersionTag(entry.source, entry.version);
+    entry.tag = nameAndVersionTag(package.name, entry.version);
     entry.id = package.name;
     entry.type = found.type;
     entry.current = package.version;
     entry.prior = found.prior.version;
     entry.priorDate = found.prior.date;
-    entry.note = found.note;
+    entry.since = found.prior.since;
+    entry.state = package.state;
+    auto source = sourceNote(package.name, entry.source);
+    entry.note =
+        found.note.empty() || source.empty() ? found.note + source : found.note + ", " + source;
     return entry;
 }
 
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,
-                                                 const Session& session, Messages& messages) {
-    auto database = readStatus(root, max, messages);
+                                                 const Session& session, Messages& messages,
+                                                 std::vector<Entry>* others) {
+    std::vector<DpkgPackage> all;
+    auto database = readStatus(root, max, messages, others ? &all : nullptr);
     if (!database)
         return std::nullopt;
 
@@ -297,17 +349,26 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
     for (auto& [key, package] : database->essential) {
         if (named.count(key.first) || room == 0)
             continue;
-        found.push_back({package, "EP", "Debian-essential", {}, {}});
+        found.push_back({package, kinds::kEssential.type, kinds::kEssential.kind, {}, {}});
         --room;
     }
 
+    auto reported = found.size();
+    std::set<std::pair<std::string, std::string>> onReport;
+    for (auto& item : found)
+        onReport.emplace(item.package.name, item.package.architecture);
+    for (auto& package : all)
+        if (!onReport.count({package.name, package.architecture}))
+            found.push_back({std::move(package), "", "", {}, {}});
+
     findPriors(root, found, messages);
     std::vector<Entry> entries;
-    for (auto& item : found) {
-        if (item.package.version.empty())
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto& item = found[i];
+        if (i < reported && item.package.version.empty())
             messages.push_back(std::string(kStatusFile) + ": " + item.package.name +
                                " has no Version");
-        entries.push_back(packageEntry(item));
+        (i < reported ? entries : *others).push_back(packageEntry(item));
     }
     return entries;
 }

@@ -1,0 +1,63 @@
+// What the package managers' own records hold since a time, for a machine
+// where no snapshot was saved: dpkg.log and its rotations, pacman.log,
+// dnf's history database (else dnf.rpm.log and its rotations), zypper's
+// history. Each package's changes
+// over the period become one: its level before the first of them, after
+// the last, and when the last was.
+#pragma once
+
+#include "root.h"
+#include "snapshot.h"
+
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace syslevel {
+
+// "2026-12-25" (that day's start), "2026-12-25 10:00[:00]", or an age
+// before now: "7d", "12h", "2w". Local time "YYYY-MM-DD HH:MM:SS", as the
+// logs write it; nothing for any other text.
+std::optional<std::string> sinceTime(std::string_view text, std::time_t now);
+
+// One change a log records: from an empty level (an install) or to one (a
+// removal), at a time in the log's own form.
+struct LoggedEvent {
+    std::string package, architecture, from, to, time;
+};
+
+// Folds events, oldest first, into the net change of each package.
+class ChangeFolder {
+  public:
+    ChangeFolder(Family family, std::string since) : m_family(family), m_since(std::move(since)) {}
+    // An event at time (reduced to "YYYY-MM-DD HH:MM:SS" by the caller).
+    void take(const LoggedEvent& event);
+    std::vector<Change> changes() const;
+
+  private:
+    struct Net {
+        std::string from, to, time;
+        bool wasThere = false;
+    };
+    Family m_family;
+    std::string m_since;
+    std::vector<std::pair<std::string, std::string>> m_order; // package, architecture
+    std::map<std::pair<std::string, std::string>, Net> m_net;
+};
+
+// "[2024-02-01T10:00:00+0000]", "2024-02-01 10:00:00", "[2019-01-01 10:00]"
+// as "2024-02-01 10:00:00"; empty for a time in no such form.
+std::string logTime(std::string_view text);
+
+struct LoggedChanges {
+    std::vector<Change> changes;
+    std::vector<std::string> messages;
+    bool anyLog = false; // whether any record could be read
+    Family family = Family::Deb;
+};
+LoggedChanges loggedChanges(const Root& root, const std::string& since);
+
+} // namespace syslevel
