@@ -180,9 +180,11 @@ void placeWidget(Window& w) {
             widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         // The toolkit window's own rectangle, which the window manager keeps
-        // where it is asked to put it, and puts its decorations around.
-        const QPoint client(int(w.x) + clientLeft(w),
-                            screenHeight() - int(w.y) - int(w.cy) + clientTop(w));
+        // where it is asked to put it, and puts its decorations around: the
+        // decorated frame's lower-left corner stands at the frame's.
+        const FrameExtents d = decorationsOf(w);
+        const QPoint client(int(w.x) + d.left,
+                            screenHeight() - int(w.y) - d.bottom - size.height());
         widget->setGeometry(QRect(client, size));
         return;
     }
