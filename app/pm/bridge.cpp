@@ -103,15 +103,23 @@ void takeBackMoveOfState(Window& w) {
 }
 
 // A fixed frame's toolkit window that has not the client's size (a window
-// manager that sized it all the same) takes it again.
+// manager that sized it all the same) takes it again, once the window system
+// has told whether a state it refuses came with the size (then leaving the
+// state brings the size back).
+bool hasOtherSize(const Window& w) {
+    const QWidget* widget = w.widget;
+    return widget && hasFixedSize(w) && widget->size() != QSize(clientWidth(w), clientHeight(w)) &&
+           !(widget->windowState() &
+             (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 void keepClientSize(Window& w) {
-    QWidget* widget = w.widget;
-    if (!widget || !hasFixedSize(w) || widget->size() == QSize(clientWidth(w), clientHeight(w)) ||
-        (widget->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)))
+    if (!hasOtherSize(w))
         return;
     const HWND hwnd = w.hwnd;
-    QTimer::singleShot(0, widget, [hwnd] {
-        if (Window* again = findWindow(hwnd))
+    QTimer::singleShot(kSettleMs, w.widget, [hwnd] {
+        Window* again = findWindow(hwnd);
+        if (again && hasOtherSize(*again))
             placeWidget(*again);
     });
 }
@@ -252,8 +260,12 @@ class Bridge : public QObject {
             });
         } else if (was & refused) {
             // The window manager may put the window back where it stood
-            // before, or anywhere, after telling the state has gone.
-            for (int delay : {0, kSettleMs})
+            // before, or anywhere, after telling the state has gone. A
+            // Wayland compositor first tells the size it leaves the window,
+            // until then the maximised size holds.
+            const bool wayland =
+                QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+            for (int delay : {wayland ? kSettleMs : 0, kSettleMs})
                 QTimer::singleShot(delay, widget, [hwnd] {
                     if (Window* again = findWindow(hwnd))
                         placeWidget(*again);

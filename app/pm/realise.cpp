@@ -6,6 +6,7 @@
 #include "queue.h"
 #include "toplevel.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QVariant>
 
@@ -173,7 +174,12 @@ void placeWidget(Window& w) {
     QWidget* widget = w.widget;
     if (isTopLevel(w)) {
         const QSize size(clientWidth(w), clientHeight(w));
-        if (hasFixedSize(w)) {
+        // A Wayland compositor may maximise or make full screen any window,
+        // and then the window must take the size it is given; so there the
+        // toolkit is given no bounds, and a fixed frame leaves the state and
+        // takes its size again (the bridge).
+        if (hasFixedSize(w) &&
+            !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
             widget->setFixedSize(size);
         } else {
             widget->setMinimumSize(0, 0);

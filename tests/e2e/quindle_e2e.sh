@@ -390,10 +390,22 @@ wayland)
         read -r aw ah _ <<<"$(window_box "$artefacts/after-$keys.png")"
         [ "${aw}x$ah" = 434x385 ] || fail "after $keys the window is ${aw}x$ah"
     done
+    # Qt's decorations on Wayland draw a maximise button whatever the window
+    # asks (Qt 6.4); clicking it leaves the window as it was.
+    xdotool mousemove 0 0
+    sleep 0.2
+    xdotool mousemove $((bx + bw - 3 - 8 - 18 - 5 - 9)) $((by + 15)) click 1
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || { fail "the maximise button ended quindle: $(tail -n 3 "$artefacts/stderr.txt")"; exit 1; }
+    xdotool mousemove 0 0
+    sleep 0.3
+    import -window root "$artefacts/after-maximise-button.png"
+    read -r aw ah ax ay <<<"$(window_box "$artefacts/after-maximise-button.png")"
+    [ "${aw}x$ah" = 434x385 ] || fail "after the maximise button the window is ${aw}x$ah"
     # The close button at the title bar's right end.
     xdotool mousemove 0 0
     sleep 0.2
-    xdotool mousemove $((bx + bw - 3 - 8 - 9)) $((by + 15)) click 1
+    xdotool mousemove $((ax + aw - 3 - 8 - 9)) $((ay + 15)) click 1
     wait_for_exit "$pid" 10
     pid=
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the close button, not 0"
