@@ -115,6 +115,29 @@ expect_whole_frame_geometry() {
         fail "frame bottom is $((screen_h - (y + h + b))) from the bottom, not 40"
 }
 
+# Where the window manager lets the client place itself, the whole frame
+# geometry; else the client's size.
+expect_geometry_under() {
+    if [ "$places" = yes ]; then
+        expect_whole_frame_geometry "$1"
+        return
+    fi
+    read -r _ _ w h < <(window_geometry "$1")
+    echo "client ${w}x$h, placed by $wm"
+    [ "${w}x$h" = 428x352 ] || fail "client is ${w}x$h, not 428x352"
+}
+
+# Window $1 stands as it stood ($before) after $2; where the window manager
+# places windows itself, it keeps its size.
+expect_unchanged() {
+    _now=$(window_geometry "$1")
+    if [ "$places" = yes ]; then
+        [ "$_now" = "$before" ] || fail "$2 changed the client to $_now"
+    else
+        [ "${_now#* * }" = "${before#* * }" ] || fail "$2 changed the client to $_now"
+    fi
+}
+
 # The notebook is whole in the client's picture $1: its full size, and the
 # first tab's text ("About Quindle") in its place at the top right.
 expect_whole_notebook() {
@@ -290,7 +313,13 @@ desktop-*)
     frame=$(wait_for_window Quindle 20)
     [ -n "$frame" ] || { fail "no X window Quindle under $wm"; exit 1; }
     sleep 1
-    expect_whole_frame_geometry "$frame"
+    # weston's window manager for Xwayland puts the decorations' corner
+    # where a new window asks its client to stand, keeps a mapped window
+    # where it put it, and has no minimise: there only the client's size and
+    # what stays of it are checked.
+    places=yes
+    [ "$wm" = weston-xwayland ] && places=no
+    expect_geometry_under "$frame"
     shoot_window "$frame" "$artefacts/notebook.png"
     expect_whole_notebook "$artefacts/notebook.png"
     DISPLAY=$xvfb_display import -window root "$artefacts/under-$wm.png"
@@ -303,21 +332,18 @@ desktop-*)
     # changes the client; a window manager may move it on the drag.
     xdotool windowsize "$frame" 600 500
     sleep 0.5
-    [ "$(window_geometry "$frame")" = "$before" ] ||
-        fail "a resize request changed the client to $(window_geometry "$frame")"
+    expect_unchanged "$frame" "a resize request"
     for state in maximize fullscreen; do
         "$bin/ask_state" "$frame" $state
         sleep 0.8
-        [ "$(window_geometry "$frame")" = "$before" ] ||
-            fail "a $state request changed the client to $(window_geometry "$frame")"
+        expect_unchanged "$frame" "a $state request"
         xprop -id "$frame" _NET_WM_STATE | grep -q -E 'MAXIMIZED|FULLSCREEN' &&
             fail "the frame is in a $state state: $(xprop -id "$frame" _NET_WM_STATE)"
     done
     if [ "$t" -gt 0 ]; then
         xdotool mousemove $((x + w / 3)) $((y - t / 2)) click --repeat 2 --delay 80 1
         sleep 0.5
-        [ "$(window_geometry "$frame")" = "$before" ] ||
-            fail "a double click on the title bar changed the client to $(window_geometry "$frame")"
+        expect_unchanged "$frame" "a double click on the title bar"
     fi
     xdotool mousemove $((x + w - 5)) $((y + h - 5)) keydown alt mousedown 3 \
         mousemove $((x + w + 100)) $((y + h + 80)) mouseup 3 keyup alt
@@ -327,12 +353,14 @@ desktop-*)
     kill -0 "$pid" 2>/dev/null || fail "quindle ended under the requests"
 
     # Minimise and restore (twm, which knows no activation, maps it again).
-    xdotool windowminimize "$frame"
-    wait_for_wm_state "$frame" Iconic || fail "the frame was not minimised"
-    xdotool windowactivate "$frame" 2>/dev/null
-    [ "$wm" = twm ] && xdotool windowmap "$frame"
-    wait_for_wm_state "$frame" Normal || fail "the frame was not restored"
-    wait_for_map_state "$frame" IsViewable || fail "the restored frame is not shown"
+    if [ $places = yes ]; then
+        xdotool windowminimize "$frame"
+        wait_for_wm_state "$frame" Iconic || fail "the frame was not minimised"
+        xdotool windowactivate "$frame" 2>/dev/null
+        [ "$wm" = twm ] && xdotool windowmap "$frame"
+        wait_for_wm_state "$frame" Normal || fail "the frame was not restored"
+        wait_for_map_state "$frame" IsViewable || fail "the restored frame is not shown"
+    fi
     sleep 0.3
     read -r _ _ dw dh < <(window_geometry "$frame")
     [ "${dw}x$dh" = 428x352 ] || fail "the restored client is ${dw}x$dh"
@@ -347,7 +375,7 @@ desktop-*)
     frame=$(wait_for_window Quindle 20)
     [ -n "$frame" ] || { fail "no window Quindle the second time"; exit 1; }
     sleep 0.3
-    expect_whole_frame_geometry "$frame"
+    expect_geometry_under "$frame"
     close_and_expect_zero "$frame"
     stop_window_manager
     ;;
