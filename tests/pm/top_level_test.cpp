@@ -186,6 +186,51 @@ TEST(TopLevel, WholeFrameStandsWhereTheProgramSays) {
     WinDestroyWindow(frame);
 }
 
+// Sets _NET_FRAME_EXTENTS on the window as a window manager does.
+void tellExtents(const Connection& x, xcb_window_t window, std::vector<uint32_t> extents) {
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, x.atom("_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, uint32_t(extents.size()), extents.data());
+    xcb_flush(x.c);
+}
+
+// A window manager that tells its decorations only once the window is mapped
+// (kwin_x11 just started) has the frame placed again within them; a value no
+// frame can have (a side of -427, as a frame window not yet sized gives) is
+// not taken; the client's size never follows either.
+TEST(TopLevel, DecorationsToldLaterPlaceTheFrameAgain) {
+    if (underWindowManager())
+        GTEST_SKIP() << "the test tells the decorations itself, as no running window manager may";
+    Connection x;
+    HWND frame = makeFrame(kMainFlags, "Told later");
+    WinSetWindowPos(frame, NULLHANDLE, 68, 40, 428, 370, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    settle();
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    const struct {
+        const char* name;
+        std::vector<uint32_t> told; // left, right, top, bottom
+        QRect client;
+    } cases[] = {
+        {"kwin's", {0, 0, 41, 0}, QRect(68, screenHeight - 40 - 352, 428, 352)},
+        {"xfwm4's", {5, 5, 29, 5}, QRect(73, screenHeight - 40 - 5 - 352, 428, 352)},
+        {"impossible",
+         {0, uint32_t(-427), 0, uint32_t(-351)},
+         QRect(73, screenHeight - 40 - 5 - 352, 428, 352)},
+        {"wider than a frame", {300, 0, 20, 0}, QRect(73, screenHeight - 40 - 5 - 352, 428, 352)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tellExtents(x, windowOf(frame), c.told);
+        settle();
+        EXPECT_EQ(onRoot(x, windowOf(frame)), c.client);
+        EXPECT_EQ(pm::realisedWidget(frame)->size(), QSize(428, 352));
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+                  (std::vector<LONG>{68, 40, 428, 370}));
+    }
+    WinDestroyWindow(frame);
+}
+
 // WM_NORMAL_HINTS: flags, then min width and height at 5 and 6, max at 7
 // and 8; the minimum and maximum are set (bits 4 and 5) and equal for a
 // frame without a sizing border.
