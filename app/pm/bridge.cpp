@@ -93,10 +93,12 @@ constexpr int kSettleMs = 300;
 
 // A move the window manager made just before it told a state the frame
 // refuses came with that state: the frame goes back to where it stood.
+constexpr int kMoveWithStateMs = 1000;
+
 void takeBackMoveOfState(Window& w) {
     TopLevelState* frame = topLevelOf(w);
-    if (frame &&
-        std::chrono::steady_clock::now() - frame->movedAt < std::chrono::milliseconds(kSettleMs)) {
+    if (frame && std::chrono::steady_clock::now() - frame->movedAt <
+                     std::chrono::milliseconds(kMoveWithStateMs)) {
         w.x = frame->xBefore;
         w.y = frame->yBefore;
     }
@@ -137,12 +139,20 @@ class FrameExtentsWatch : public QAbstractNativeEventFilter {
         const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
         if (property->atom != frameExtentsAtom())
             return false;
+        // Read once the window manager has settled: one that drops the
+        // decorations for full screen may tell so before the state.
         QWidget* widget = QWidget::find(WId(property->window));
         Window* w = windowOfWidget(widget);
-        if (w && isTopLevel(*w) && takeToldExtents(*w) &&
-            !(widget->windowState() &
-              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-            placeWidget(*w);
+        if (!w || !isTopLevel(*w))
+            return false;
+        const HWND hwnd = w->hwnd;
+        QTimer::singleShot(kSettleMs, widget, [hwnd] {
+            Window* again = findWindow(hwnd);
+            if (again && takeToldExtents(*again) &&
+                !(again->widget->windowState() &
+                  (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+                placeWidget(*again);
+        });
         return false;
     }
 };
@@ -265,10 +275,15 @@ class Bridge : public QObject {
             // until then the maximised size holds.
             const bool wayland =
                 QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+            // The decorations it told meanwhile may have come with the
+            // state, so they are read again.
             for (int delay : {wayland ? kSettleMs : 0, kSettleMs})
                 QTimer::singleShot(delay, widget, [hwnd] {
-                    if (Window* again = findWindow(hwnd))
-                        placeWidget(*again);
+                    Window* again = findWindow(hwnd);
+                    if (!again)
+                        return;
+                    takeToldExtents(*again);
+                    placeWidget(*again);
                 });
         }
     }

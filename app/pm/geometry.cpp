@@ -138,7 +138,8 @@ void syncFromWidget(Window& w) {
         const QRect client = widget->geometry();
         const bool fixed = hasFixedSize(w);
         if (fixed && (client.size() != QSize(clientWidth(w), clientHeight(w)) ||
-                      (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))))
+                      (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+                      inLargeState(w)))
             return;
         cx = fixed ? w.cx : client.width() + platform.left + platform.right;
         cy = fixed ? w.cy : client.height() + platform.top + platform.bottom;

@@ -403,7 +403,7 @@ bool measureExtentsWhenMapped(Window& w) {
 
 // Full screen or maximised, a window loses or changes its decorations for
 // as long as that lasts (openbox drops them).
-bool inLargeState(xcb_connection_t* connection, xcb_window_t window) {
+bool largeState(xcb_connection_t* connection, xcb_window_t window) {
     const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
     for (const char* name : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
                              "_NET_WM_STATE_MAXIMIZED_HORZ"})
@@ -420,10 +420,16 @@ bool takeToldExtents(Window& w) {
         return false;
     const auto window = static_cast<xcb_window_t>(w.widget->winId());
     FrameExtents told;
-    return !inLargeState(connection, window) &&
+    return !largeState(connection, window) &&
            readFrameExtents(connection, window, atomNamed(connection, "_NET_FRAME_EXTENTS"),
                             told) &&
            takeDecorations(*frame, told);
+}
+
+bool inLargeState(const Window& w) {
+    xcb_connection_t* connection = x11Connection();
+    return connection && w.widget && w.widget->testAttribute(Qt::WA_WState_Created) &&
+           largeState(connection, static_cast<xcb_window_t>(w.widget->winId()));
 }
 
 uint32_t frameExtentsAtom() {

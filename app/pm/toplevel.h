@@ -72,6 +72,9 @@ bool measureExtentsWhenMapped(Window& w);
 // The window manager set or changed _NET_FRAME_EXTENTS on the window: true
 // when the frame takes new decorations from it.
 bool takeToldExtents(Window& w);
+// The window manager has the window full screen or maximised, as it tells
+// on X11 (before the toolkit may have heard of it).
+bool inLargeState(const Window& w);
 // The X11 property that tells a window's decorations, or 0 off X11.
 uint32_t frameExtentsAtom();
 // The icon name follows the frame's title.

@@ -190,7 +190,7 @@ close_and_expect_zero() {
 # Alt+F4 typed in the window; with no window manager to take it, the
 # frame's system menu answers it with Close.
 alt_f4_and_expect_zero() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
     xdotool key alt+F4
     wait_for_exit "$pid" 10
     pid=
@@ -254,7 +254,7 @@ pages)
     shoot_window "$frame" "$artefacts/page-1.png"
 
     # Turning with the keyboard.
-    xdotool windowfocus --sync "$frame" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$frame" 2>/dev/null || true
     xdotool key Page_Down
     sleep 0.3
     shoot_window "$frame" "$artefacts/page-2-key.png"
@@ -340,16 +340,22 @@ desktop-*)
         xprop -id "$frame" _NET_WM_STATE | grep -q -E 'MAXIMIZED|FULLSCREEN' &&
             fail "the frame is in a $state state: $(xprop -id "$frame" _NET_WM_STATE)"
     done
-    if [ "$t" -gt 0 ]; then
-        xdotool mousemove $((x + w / 3)) $((y - t / 2)) click --repeat 2 --delay 80 1
+    # twm moves a window on these gestures with the server grabbed, which
+    # holds the pointer the test drives: there it has none.
+    if [ "$t" -gt 0 ] && [ "$wm" != twm ]; then
+        timeout 10 xdotool mousemove $((x + w / 3)) $((y - t / 2)) click --repeat 2 --delay 80 1 ||
+            fail "the double click on the title bar did not end"
         sleep 0.5
         expect_unchanged "$frame" "a double click on the title bar"
     fi
-    xdotool mousemove $((x + w - 5)) $((y + h - 5)) keydown alt mousedown 3 \
-        mousemove $((x + w + 100)) $((y + h + 80)) mouseup 3 keyup alt
-    sleep 0.5
-    read -r _ _ dw dh < <(window_geometry "$frame")
-    [ "${dw}x$dh" = 428x352 ] || fail "a resizing drag changed the client to ${dw}x$dh"
+    if [ "$wm" != twm ]; then
+        timeout 10 xdotool mousemove $((x + w - 5)) $((y + h - 5)) keydown alt mousedown 3 \
+            mousemove $((x + w + 100)) $((y + h + 80)) mouseup 3 keyup alt ||
+            fail "the resizing drag did not end"
+        sleep 0.5
+        read -r _ _ dw dh < <(window_geometry "$frame")
+        [ "${dw}x$dh" = 428x352 ] || fail "a resizing drag changed the client to ${dw}x$dh"
+    fi
     kill -0 "$pid" 2>/dev/null || fail "quindle ended under the requests"
 
     # Minimise and restore (twm, which knows no activation, maps it again).
