@@ -24,14 +24,18 @@ run_packages="
   xvfb x11-utils xdotool imagemagick
 "
 # Testing: the fuzzing compiler and its runtime, the test and benchmark
-# libraries, window managers, valgrind, the package and manual checks, a
+# libraries, the window managers of the window tests (openbox, twm, and
+# Debian's desktops': GNOME's mutter, KDE's kwin_x11 with its Breeze
+# decorations, Xfce's xfwm4, the Wayland compositor weston with Xwayland, Qt's
+# Wayland platform, and dbus-run-session for a private session bus of the
+# window managers that need one), valgrind, the package and manual checks, a
 # terminal driver (python3), and the tools that make the rpm and pacman roots
 # of the tests and answer rpm's and pacman's own version comparisons
 # (librpmio9: rpm's order, which syslevel loads on rpm systems).
 test_packages="
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  openbox twm
+  openbox twm mutter kwin-x11 kwin-style-breeze xfwm4 weston xwayland qt6-wayland dbus-daemon
   valgrind
   desktop-file-utils lintian man-db groff-base
   python3

@@ -5,6 +5,7 @@
 #include "bridge.h"
 #include "controls.h"
 #include "display_probe.h"
+#include "platform_choice.h"
 #include "presparam.h"
 #include "queue.h"
 #include "toolkit_log.h"
@@ -149,6 +150,7 @@ void loadFontConfig() {
 // the configuration loaded. Without a display it says so in one line.
 QApplication* startToolkit() {
     std::thread fonts(loadFontConfig);
+    choosePlatform();
     if (const std::string problem = displayProblem(); !problem.empty()) {
         fonts.join();
         std::fprintf(stderr, "quindle: %s\n", problem.c_str());

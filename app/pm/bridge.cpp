@@ -2,9 +2,10 @@
 // dialog manager acts on (Enter, Escape, Tab, Shift+Tab, the arrows) become
 // WM_CHAR to the window that has the focus, a request to close a
 // top-level window and Alt+F4 on a frame with a system menu become the
-// system command Close, a frame of fixed size leaves full screen, and moves
-// and resizes
-// done by others (the window manager, the notebook) reach the table.
+// system command Close, a frame of fixed size leaves full screen and keeps
+// its size, moves and resizes done by others (the window manager, the
+// notebook) reach the table, and a frame whose window manager tells new
+// decorations is placed again within them.
 #include "bridge.h"
 
 #include "geometry.h"
@@ -12,9 +13,12 @@
 #include "realise.h"
 #include "toplevel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 namespace pm {
 namespace {
@@ -83,6 +87,76 @@ bool passedOnFromBelow(const QWidget* widget) {
     return focus && focus != widget && widget->isAncestorOf(focus);
 }
 
+// How long a window manager may take to put a window back after a state it
+// refused.
+constexpr int kSettleMs = 300;
+
+// A move the window manager made just before it told a state the frame
+// refuses came with that state: the frame goes back to where it stood.
+constexpr int kMoveWithStateMs = 1000;
+
+void takeBackMoveOfState(Window& w) {
+    TopLevelState* frame = topLevelOf(w);
+    if (frame && std::chrono::steady_clock::now() - frame->movedAt <
+                     std::chrono::milliseconds(kMoveWithStateMs)) {
+        w.x = frame->xBefore;
+        w.y = frame->yBefore;
+    }
+}
+
+// A fixed frame's toolkit window that has not the client's size (a window
+// manager that sized it all the same) takes it again, once the window system
+// has told whether a state it refuses came with the size (then leaving the
+// state brings the size back).
+bool hasOtherSize(const Window& w) {
+    const QWidget* widget = w.widget;
+    return widget && hasFixedSize(w) && widget->size() != QSize(clientWidth(w), clientHeight(w)) &&
+           !(widget->windowState() &
+             (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void keepClientSize(Window& w) {
+    if (!hasOtherSize(w))
+        return;
+    const HWND hwnd = w.hwnd;
+    QTimer::singleShot(kSettleMs, w.widget, [hwnd] {
+        Window* again = findWindow(hwnd);
+        if (again && hasOtherSize(*again))
+            placeWidget(*again);
+    });
+}
+
+// The window manager tells a window's decorations in _NET_FRAME_EXTENTS,
+// also after the window is mapped, and again when they change.
+class FrameExtentsWatch : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        if (property->atom != frameExtentsAtom())
+            return false;
+        // Read once the window manager has settled: one that drops the
+        // decorations for full screen may tell so before the state.
+        QWidget* widget = QWidget::find(WId(property->window));
+        Window* w = windowOfWidget(widget);
+        if (!w || !isTopLevel(*w))
+            return false;
+        const HWND hwnd = w->hwnd;
+        QTimer::singleShot(kSettleMs, widget, [hwnd] {
+            Window* again = findWindow(hwnd);
+            if (again && takeToldExtents(*again) &&
+                !(again->widget->windowState() &
+                  (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+                placeWidget(*again);
+        });
+        return false;
+    }
+};
+
 class Bridge : public QObject {
   public:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -100,7 +174,7 @@ class Bridge : public QObject {
             onVisibility(object);
             return false;
         case QEvent::WindowStateChange:
-            onWindowState(object);
+            onWindowState(object, event);
             return false;
         default:
             return false;
@@ -173,20 +247,45 @@ class Bridge : public QObject {
         if (isTopLevel(*w) && !event->spontaneous())
             return;
         syncFromWidget(*w);
+        if ((w = windowOfWidget(widget)) && isTopLevel(*w))
+            keepClientSize(*w);
     }
 
-    // A frame of fixed size refuses full screen as it refuses resizing: where
-    // the window manager made it full screen at another's request (a pager,
-    // a key of the window manager's), it asks to leave that state at once.
-    static void onWindowState(QObject* object) {
+    // A frame of fixed size refuses full screen and maximising as it refuses
+    // resizing: where the window manager put it in such a state at another's
+    // request (a pager, a key of the window manager's), it asks to leave the
+    // state at once, and stands again where its record says once it has.
+    static void onWindowState(QObject* object, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(object);
         Window* w = windowOfWidget(widget);
-        if (!w || !widget->isWindow() || !(widget->windowState() & Qt::WindowFullScreen) ||
-            !hasFixedSize(*w))
+        if (!w || !widget->isWindow() || !hasFixedSize(*w))
             return;
-        QTimer::singleShot(0, widget, [widget] {
-            widget->setWindowState(widget->windowState() & ~Qt::WindowFullScreen);
-        });
+        const HWND hwnd = w->hwnd;
+        const Qt::WindowStates refused = Qt::WindowFullScreen | Qt::WindowMaximized;
+        const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if (widget->windowState() & refused) {
+            takeBackMoveOfState(*w);
+            QTimer::singleShot(0, widget, [widget, refused] {
+                widget->setWindowState(widget->windowState() & ~refused);
+            });
+        } else if (was & refused) {
+            // The window manager may put the window back where it stood
+            // before, or anywhere, after telling the state has gone. A
+            // Wayland compositor first tells the size it leaves the window,
+            // until then the maximised size holds.
+            const bool wayland =
+                QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+            // The decorations it told meanwhile may have come with the
+            // state, so they are read again.
+            for (int delay : {wayland ? kSettleMs : 0, kSettleMs})
+                QTimer::singleShot(delay, widget, [hwnd] {
+                    Window* again = findWindow(hwnd);
+                    if (!again)
+                        return;
+                    takeToldExtents(*again);
+                    placeWidget(*again);
+                });
+        }
     }
 
     static void onVisibility(QObject* object) {
@@ -202,6 +301,7 @@ class Bridge : public QObject {
 };
 
 Bridge* bridge = nullptr;
+FrameExtentsWatch* extentsWatch = nullptr;
 
 } // namespace
 
@@ -210,6 +310,8 @@ void installBridge() {
         return;
     bridge = new Bridge;
     qApp->installEventFilter(bridge);
+    extentsWatch = new FrameExtentsWatch;
+    qApp->installNativeEventFilter(extentsWatch);
 }
 
 void removeBridge() {
@@ -218,6 +320,9 @@ void removeBridge() {
     qApp->removeEventFilter(bridge);
     delete bridge;
     bridge = nullptr;
+    qApp->removeNativeEventFilter(extentsWatch);
+    delete extentsWatch;
+    extentsWatch = nullptr;
 }
 
 } // namespace pm

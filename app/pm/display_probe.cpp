@@ -177,13 +177,20 @@ std::string displayProblem() {
         }
         return x11Reason;
     }
-    // The toolkit takes the first of a list ("wayland;xcb") that starts.
+    // The toolkit takes the first of a list ("wayland;xcb") that starts; it
+    // would wait without end on one before it that does not answer, so the
+    // list it gets starts at the first that answers.
     std::string first;
-    for (const QString& entry :
-         QString::fromLocal8Bit(platform).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        std::string problem = platformProblem(entry);
-        if (problem.empty())
+    const QStringList entries =
+        QString::fromLocal8Bit(platform).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        std::string problem = platformProblem(entries[i]);
+        if (problem.empty()) {
+            if (i > 0)
+                ::setenv("QT_QPA_PLATFORM",
+                         entries.mid(i).join(QLatin1Char(';')).toLocal8Bit().constData(), 1);
             return {};
+        }
         if (first.empty())
             first = problem;
     }

@@ -1,8 +1,9 @@
 // The frame window class (WC_FRAME) and standard windows. A frame without a
 // parent window of ours is a real top-level window; the window manager draws
 // its title bar, system menu and buttons as the creation flags ask. The
-// frame's rectangle includes the window manager's decorations, so the
-// toolkit window, which is the client area, is that much smaller.
+// frame's rectangle is the platform's: the toolkit window, which is the
+// client area, is what the platform's title bar leaves inside it, and the
+// window manager's decorations lie around it, whatever their size.
 #include "frame.h"
 
 #include "controls.h"
@@ -74,7 +75,6 @@ MRESULT onCreate(Window& w, const FRAMECDATA* data) {
     auto state = std::make_unique<FrameState>();
     if (data) {
         state->top.frameFlags = data->flCreateFlags;
-        state->top.extents = guessedExtents(data->flCreateFlags);
         state->top.iconModule = data->hmodResources;
         state->top.iconId = data->idResources;
     }

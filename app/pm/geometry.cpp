@@ -99,6 +99,28 @@ void showAndPaint(QWidget* widget) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A window manager that tells no decorations may not have drawn its frame
+// yet when the window is first exposed: it is measured again a little later,
+// a few times, until it is.
+constexpr int kMeasureTries = 10;
+constexpr int kMeasureAgainMs = 100;
+
+void measureDecorationsSoon(Window& w, int tries) {
+    if (measureExtentsWhenMapped(w)) {
+        placeWidget(w);
+        return;
+    }
+    const TopLevelState* frame = topLevelOf(w);
+    if (tries <= 1 || !frame || frame->decorationsKnown || !(frame->frameFlags & FCF_TITLEBAR) ||
+        !w.widget)
+        return;
+    const HWND hwnd = w.hwnd;
+    QTimer::singleShot(kMeasureAgainMs, w.widget, [hwnd, tries] {
+        if (Window* again = findWindow(hwnd))
+            measureDecorationsSoon(*again, tries - 1);
+    });
+}
+
 } // namespace
 
 void syncFromWidget(Window& w) {
@@ -107,12 +129,22 @@ void syncFromWidget(Window& w) {
         return;
     LONG x = 0, y = 0, cx = 0, cy = 0;
     if (isTopLevel(w)) {
-        const FrameExtents e = frameExtents(w);
+        // The decorated frame's lower-left corner is the frame's. A frame of
+        // fixed size keeps its size, and its place while the window manager
+        // has the toolkit window at another size or in a state it refuses
+        // (maximised, full screen), from which it comes back to its record.
+        const FrameExtents platform = platformExtents(frameFlagsOf(w));
+        const FrameExtents d = decorationsOf(w);
         const QRect client = widget->geometry();
-        cx = client.width() + e.left + e.right;
-        cy = client.height() + e.top + e.bottom;
-        x = client.x() - clientLeft(w);
-        y = screenHeight() - (client.y() - clientTop(w)) - cy;
+        const bool fixed = hasFixedSize(w);
+        if (fixed && (client.size() != QSize(clientWidth(w), clientHeight(w)) ||
+                      (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+                      inLargeState(w)))
+            return;
+        cx = fixed ? w.cx : client.width() + platform.left + platform.right;
+        cy = fixed ? w.cy : client.height() + platform.top + platform.bottom;
+        x = client.x() - d.left;
+        y = screenHeight() - (client.y() + client.height() + d.bottom);
     } else {
         Window* parentWindow = findWindow(w.parent);
         QWidget* parent = parentWindow ? static_cast<QWidget*>(parentWindow->widget) : nullptr;
@@ -128,6 +160,11 @@ void syncFromWidget(Window& w) {
     }
     const bool moved = x != w.x || y != w.y;
     const bool sized = cx != w.cx || cy != w.cy;
+    if (TopLevelState* frame = topLevelOf(w); frame && moved) {
+        frame->xBefore = w.x;
+        frame->yBefore = w.y;
+        frame->movedAt = std::chrono::steady_clock::now();
+    }
     const LONG oldCx = w.cx, oldCy = w.cy;
     w.x = x;
     w.y = y;
@@ -188,10 +225,8 @@ void showWindow(Window& w, bool show) {
                 fitClientToFrame(*self);
             }
             showAndPaint(widget);
-            if ((self = findWindow(hwnd)) && measureExtentsWhenMapped(*self)) {
-                placeWidget(*self);
-                fitClientToFrame(*self);
-            }
+            if ((self = findWindow(hwnd)))
+                measureDecorationsSoon(*self, kMeasureTries);
         } else if (self->parent != HWND_OBJECT)
             widget->setVisible(show);
     }

@@ -6,6 +6,7 @@
 #include "queue.h"
 #include "toplevel.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QVariant>
 
@@ -173,16 +174,23 @@ void placeWidget(Window& w) {
     QWidget* widget = w.widget;
     if (isTopLevel(w)) {
         const QSize size(clientWidth(w), clientHeight(w));
-        if (hasFixedSize(w)) {
+        // A Wayland compositor may maximise or make full screen any window,
+        // and then the window must take the size it is given; so there the
+        // toolkit is given no bounds, and a fixed frame leaves the state and
+        // takes its size again (the bridge).
+        if (hasFixedSize(w) &&
+            !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
             widget->setFixedSize(size);
         } else {
             widget->setMinimumSize(0, 0);
             widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         // The toolkit window's own rectangle, which the window manager keeps
-        // where it is asked to put it, and puts its decorations around.
-        const QPoint client(int(w.x) + clientLeft(w),
-                            screenHeight() - int(w.y) - int(w.cy) + clientTop(w));
+        // where it is asked to put it, and puts its decorations around: the
+        // decorated frame's lower-left corner stands at the frame's.
+        const FrameExtents d = decorationsOf(w);
+        const QPoint client(int(w.x) + d.left,
+                            screenHeight() - int(w.y) - d.bottom - size.height());
         widget->setGeometry(QRect(client, size));
         return;
     }

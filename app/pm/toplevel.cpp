@@ -79,6 +79,28 @@ std::vector<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t windo
     return values;
 }
 
+// Decorations that a frame can have: none negative, none wider than a frame
+// is drawn.
+bool plausible(const FrameExtents& e) {
+    for (int side : {e.left, e.right, e.top, e.bottom})
+        if (side < 0 || side > kMostDecoration)
+            return false;
+    return true;
+}
+
+// _NET_FRAME_EXTENTS of the window where set and plausible.
+bool readFrameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                      FrameExtents& extents) {
+    const std::vector<uint32_t> v = cardinals(connection, window, property, XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4)
+        return false;
+    const FrameExtents told{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    if (!plausible(told))
+        return false;
+    extents = told;
+    return true;
+}
+
 // The window manager reads a window's states when it is mapped: a window
 // that is to have no entry in the task bar carries the skip state.
 void skipTaskBar(xcb_connection_t* connection, xcb_window_t window) {
@@ -206,19 +228,53 @@ bool askFrameExtents(xcb_connection_t* connection, xcb_window_t window, FrameExt
     xcb_flush(connection);
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     do {
-        const std::vector<uint32_t> v =
-            cardinals(connection, window, property, XCB_ATOM_CARDINAL, 4);
-        if (v.size() == 4) {
-            extents = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+        if (readFrameExtents(connection, window, property, extents))
             return true;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
+// A frame window with an alpha channel (weston's for X clients) may draw a
+// shadow around the decorations, which covers nothing: the decorations are
+// its opaque pixels. False while it has drawn none of them yet.
+bool leaveOutShadow(xcb_connection_t* connection, xcb_window_t frame, int width, int height,
+                    FrameExtents& extents) {
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, frame, 0, 0,
+                                          uint16_t(width), uint16_t(height), ~0u),
+                            nullptr);
+    if (!image || xcb_get_image_data_length(image) < width * height * 4) {
+        std::free(image);
+        return false;
+    }
+    const uint8_t* pixels = xcb_get_image_data(image);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[(y * width + x) * 4 + 3] == 0xFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    std::free(image);
+    const bool onlyTheClient = left == extents.left && top == extents.top &&
+                               width - 1 - right == extents.right &&
+                               height - 1 - bottom == extents.bottom;
+    if (right < 0 || onlyTheClient)
+        return false;
+    extents.left -= left;
+    extents.top -= top;
+    extents.right -= width - 1 - right;
+    extents.bottom -= height - 1 - bottom;
+    return true;
+}
+
 // The window manager's frame is the window's ancestor just below the root;
-// its outer edge counts its border.
+// its outer edge counts its border. A frame window that does not yet enclose
+// the window (one the window manager has not sized yet) tells nothing.
 bool measureDecorations(xcb_connection_t* connection, xcb_window_t window, FrameExtents& extents) {
     xcb_window_t top = window, root = XCB_WINDOW_NONE;
     for (;;) {
@@ -241,7 +297,7 @@ bool measureDecorations(xcb_connection_t* connection, xcb_window_t window, Frame
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-    const bool known = outer && inner && at;
+    bool known = outer && inner && at;
     if (known) {
         const int width = outer->width + 2 * outer->border_width;
         const int height = outer->height + 2 * outer->border_width;
@@ -249,11 +305,21 @@ bool measureDecorations(xcb_connection_t* connection, xcb_window_t window, Frame
         extents.top = at->dst_y - outer->y;
         extents.right = width - inner->width - extents.left;
         extents.bottom = height - inner->height - extents.top;
+        if (outer->depth == 32 && outer->border_width == 0)
+            known = leaveOutShadow(connection, top, outer->width, outer->height, extents);
     }
     std::free(outer);
     std::free(inner);
     std::free(at);
-    return known;
+    return known && plausible(extents);
+}
+
+// True when the decorations are new to the frame.
+bool takeDecorations(TopLevelState& frame, const FrameExtents& decorations) {
+    const bool changed = !frame.decorationsKnown || frame.decorations != decorations;
+    frame.decorations = decorations;
+    frame.decorationsKnown = true;
+    return changed;
 }
 
 } // namespace
@@ -262,35 +328,25 @@ TopLevelState* topLevelOf(const Window& w) {
     return w.state ? w.state->topLevel() : nullptr;
 }
 
-FrameExtents guessedExtents(ULONG frameFlags) {
+FrameExtents platformExtents(ULONG frameFlags) {
     FrameExtents extents;
     if (frameFlags & FCF_TITLEBAR)
         extents.top = kTitleBarHeight;
     return extents;
 }
 
-FrameExtents frameExtents(const Window& w) {
+FrameExtents decorationsOf(const Window& w) {
     const TopLevelState* frame = topLevelOf(w);
-    return frame ? frame->extents : FrameExtents{};
+    return frame && frame->decorationsKnown ? frame->decorations : FrameExtents{};
 }
 
 int clientWidth(const Window& w) {
-    const FrameExtents e = frameExtents(w);
+    const FrameExtents e = platformExtents(frameFlagsOf(w));
     return std::max(0, int(w.cx) - e.left - e.right);
 }
 
-int clientLeft(const Window& w) {
-    const TopLevelState* frame = topLevelOf(w);
-    return frame && frame->extentsFromWindowManager ? frame->extents.left : 0;
-}
-
-int clientTop(const Window& w) {
-    const TopLevelState* frame = topLevelOf(w);
-    return frame && frame->extentsFromWindowManager ? frame->extents.top : 0;
-}
-
 int clientHeight(const Window& w) {
-    const FrameExtents e = frameExtents(w);
+    const FrameExtents e = platformExtents(frameFlagsOf(w));
     return std::max(0, int(w.cy) - e.top - e.bottom);
 }
 
@@ -325,13 +381,9 @@ bool prepareToShowTopLevel(Window& w) {
     if (frame && !frame->icon.isNull() && !frame->iconPixmap &&
         makeIconPixmaps(connection, frame->icon, frame->iconPixmap, frame->iconMask))
         setIconHints(connection, window, frame->iconPixmap, frame->iconMask);
-    bool changed = false;
     FrameExtents told;
-    if (frame && !frame->extentsFromWindowManager && askFrameExtents(connection, window, told)) {
-        frame->extentsFromWindowManager = true;
-        changed = told != frame->extents;
-        frame->extents = told;
-    }
+    const bool changed = frame && !frame->decorationsKnown &&
+                         askFrameExtents(connection, window, told) && takeDecorations(*frame, told);
     xcb_flush(connection);
     return changed;
 }
@@ -341,15 +393,54 @@ bool measureExtentsWhenMapped(Window& w) {
     xcb_connection_t* connection = x11Connection();
     // A frame without a title bar asked for no decorations; where a window
     // manager puts them on all the same, the frame keeps its client whole.
-    if (!frame || frame->extentsFromWindowManager || !(frame->frameFlags & FCF_TITLEBAR) ||
-        !connection || !w.widget)
+    if (!frame || frame->decorationsKnown || !(frame->frameFlags & FCF_TITLEBAR) || !connection ||
+        !w.widget)
         return false;
     FrameExtents measured;
-    if (!measureDecorations(connection, static_cast<xcb_window_t>(w.widget->winId()), measured))
+    return measureDecorations(connection, static_cast<xcb_window_t>(w.widget->winId()), measured) &&
+           takeDecorations(*frame, measured);
+}
+
+// Full screen or maximised, a window loses or changes its decorations for
+// as long as that lasts (openbox drops them).
+bool largeState(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    for (const char* name : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
+                             "_NET_WM_STATE_MAXIMIZED_HORZ"})
+        if (hasState(connection, window, state, atomNamed(connection, name)))
+            return true;
+    return false;
+}
+
+bool takeToldExtents(Window& w) {
+    TopLevelState* frame = topLevelOf(w);
+    xcb_connection_t* connection = x11Connection();
+    if (!frame || !(frame->frameFlags & FCF_TITLEBAR) || !connection || !w.widget ||
+        !w.widget->testAttribute(Qt::WA_WState_Created))
         return false;
-    frame->extentsFromWindowManager = true;
-    frame->extents = measured;
-    return true;
+    const auto window = static_cast<xcb_window_t>(w.widget->winId());
+    FrameExtents told;
+    return !largeState(connection, window) &&
+           readFrameExtents(connection, window, atomNamed(connection, "_NET_FRAME_EXTENTS"),
+                            told) &&
+           takeDecorations(*frame, told);
+}
+
+bool inLargeState(const Window& w) {
+    xcb_connection_t* connection = x11Connection();
+    return connection && w.widget && w.widget->testAttribute(Qt::WA_WState_Created) &&
+           largeState(connection, static_cast<xcb_window_t>(w.widget->winId()));
+}
+
+uint32_t frameExtentsAtom() {
+    static xcb_connection_t* askedOn = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_connection_t* connection = x11Connection();
+    if (connection && connection != askedOn) {
+        atom = atomNamed(connection, "_NET_FRAME_EXTENTS");
+        askedOn = connection;
+    }
+    return connection ? atom : 0;
 }
 
 void setIconName(Window& w) {

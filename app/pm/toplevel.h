@@ -8,11 +8,12 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdint>
 
 namespace pm {
 
-// The window manager's decorations on each side of the toolkit window.
+// Edges around the toolkit window, on each side.
 struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;
     bool operator==(const FrameExtents&) const = default;
@@ -21,10 +22,15 @@ struct FrameExtents {
 // What a frame keeps as a top-level window; the frame's state holds it.
 struct TopLevelState {
     ULONG frameFlags = 0;
-    // Counted in the frame's size: a guess from the creation flags until
-    // the window manager tells its own.
-    FrameExtents extents;
-    bool extentsFromWindowManager = false;
+    // What the window manager draws around the toolkit window, once it told
+    // or they were measured; they place the window, they never size it.
+    FrameExtents decorations;
+    bool decorationsKnown = false;
+    // Where the frame stood before the window manager last moved it, and
+    // when: a window manager may move a window before it tells the state
+    // (full screen) that moved it.
+    LONG xBefore = 0, yBefore = 0;
+    std::chrono::steady_clock::time_point movedAt;
     HMODULE iconModule = NULLHANDLE;
     ULONG iconId = 0;
     QImage icon;
@@ -34,20 +40,21 @@ struct TopLevelState {
 // The window's top-level state, or null when it is not a frame.
 TopLevelState* topLevelOf(const Window& w);
 
-// Where no window manager tells its decorations, a frame with a title bar
-// counts this many pixels of its height for it.
+// The platform's title bar: a frame with one counts this many pixels of its
+// height for it, whatever the window manager draws instead.
 inline constexpr int kTitleBarHeight = 18;
+// A window manager's decorations larger than this on a side are no frame of
+// a window (a frame window not yet sized, a misread property).
+inline constexpr int kMostDecoration = 200;
 
-FrameExtents guessedExtents(ULONG frameFlags);
-FrameExtents frameExtents(const Window& w);
-// The toolkit window's size for the frame's rectangle.
+// The platform's own frame around the client, as the creation flags give it.
+FrameExtents platformExtents(ULONG frameFlags);
+// The window manager's decorations where known, else none.
+FrameExtents decorationsOf(const Window& w);
+// The toolkit window's size, the client the platform's frame leaves inside
+// the frame's rectangle; the window manager's decorations lie around it.
 int clientWidth(const Window& w);
 int clientHeight(const Window& w);
-// Where the toolkit window stands from the frame's top-left corner: inside
-// the window manager's decorations where it told them; where it did not, at
-// the frame's top, as the window manager (if any) puts its own above.
-int clientLeft(const Window& w);
-int clientTop(const Window& w);
 ULONG frameFlagsOf(const Window& w);
 // Neither a sizing border in its style nor in its creation flags.
 bool hasFixedSize(const Window& w);
@@ -56,13 +63,20 @@ int screenWidth();
 // Before a top-level window is mapped it tells the window manager its icon
 // and icon name, a window without FCF_TASKLIST is left out of the task bar,
 // and a frame asks for the window manager's decorations. True when these
-// differ from what the frame counted, so that the client is to be sized
-// again.
+// differ from what the frame knew, so that the window is to be placed again.
 bool prepareToShowTopLevel(Window& w);
 // Once mapped: a window manager that told no extents but put decorations
 // around a frame with a title bar (twm) has them measured. True when they
-// differ from what the frame counted.
+// differ from what the frame knew.
 bool measureExtentsWhenMapped(Window& w);
+// The window manager set or changed _NET_FRAME_EXTENTS on the window: true
+// when the frame takes new decorations from it.
+bool takeToldExtents(Window& w);
+// The window manager has the window full screen or maximised, as it tells
+// on X11 (before the toolkit may have heard of it).
+bool inLargeState(const Window& w);
+// The X11 property that tells a window's decorations, or 0 off X11.
+uint32_t frameExtentsAtom();
 // The icon name follows the frame's title.
 void setIconName(Window& w);
 

@@ -2,7 +2,9 @@
 # End-to-end test of the quindle executable in a virtual X server, driven
 # with xdotool and photographed with ImageMagick.
 # Usage: quindle_e2e.sh BIN-DIR FIXTURE-DIR ARTEFACT-DIR CASE
-# CASE: wait-dialog | pages | openbox (the frame under a window manager)
+# CASE: wait-dialog | pages (without a window manager) | desktop-WM (the
+# frame under the window manager WM of scripts/lib/xvfb.sh: openbox, twm,
+# mutter, kwin_x11, xfwm4, weston-xwayland) | wayland (weston alone)
 set -u
 bin=$1
 fixtures=$2
@@ -22,7 +24,10 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Only the script itself cleans up, never a subshell of it that runs the
+# trap as it ends.
 cleanup() {
+    [ "$BASHPID" = "$$" ] || return 0
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     stop_window_manager
     stop_xvfb
@@ -46,41 +51,119 @@ dark_pixels_in() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# The program meets the display that the window manager offers (under
+# weston its Wayland socket, with or without Xwayland).
 start_quindle() {
-    (cd "$work" && exec env PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/$1" \
+    # shellcheck disable=SC2046 # one argument per setting
+    (cd "$work" && exec env $(offered_env) PATH="$fixtures:$PATH" QUINDLE_TEST_REPORT="$fixtures/$1" \
         QUINDLE_TEST_DELAY="${2:-}" "$bin/quindle") >"$artefacts/stdout.txt" \
         2>"$artefacts/stderr.txt" &
     pid=$!
 }
 
-# The frame stands at 68, 40 from the lower-left corner of the screen with
-# 428 x 370 pixels. Without a window manager nobody draws its title bar, so
-# the X window is the frame below its title bar: its top is the frame's top
-# and it is the title bar's height (at most 30) shorter.
-expect_frame_geometry() {
-    read -r x y w h < <(window_geometry "$1")
-    screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
-    echo "frame window at $x,$y ${w}x$h on a screen $screen_h high"
-    [ "$x" = 68 ] || fail "frame x is $x, not 68"
-    [ "$((screen_h - y))" = 410 ] || fail "frame top is $((screen_h - y)) from the bottom, not 410"
-    [ "$w" = 428 ] || fail "frame width is $w, not 428"
-    title=$((370 - h))
-    [ "$title" -ge 0 ] && [ "$title" -le 30 ] || fail "frame height is $h, not 370 with its title bar"
+screen_height() {
+    xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }'
 }
 
-# Under a window manager the whole decorated frame stands there: the X
-# window plus the decorations the window manager tells in
-# _NET_FRAME_EXTENTS (left, right, top, bottom).
+# The frame stands at 68, 40 from the lower-left corner of the screen with
+# 428 x 370 pixels; its client, the X window, is what the platform's title
+# bar of 18 pixels leaves: 428 x 352. Without a window manager nothing is
+# drawn around it, so its lower-left corner is the frame's.
+expect_frame_geometry() {
+    read -r x y w h < <(window_geometry "$1")
+    screen_h=$(screen_height)
+    echo "client at $x,$y ${w}x$h on a screen $screen_h high"
+    [ "$x" = 68 ] || fail "client x is $x, not 68"
+    [ "$((screen_h - y - h))" = 40 ] || fail "client bottom is $((screen_h - y - h)) from the bottom, not 40"
+    [ "${w}x$h" = 428x352 ] || fail "client is ${w}x$h, not 428x352"
+}
+
+# The decorations around window $1 as "left right top bottom": what the
+# window manager tells in _NET_FRAME_EXTENTS, else what its frame window
+# (the ancestor just below the root) covers.
+decorations() {
+    _told=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    if [ -n "$_told" ]; then
+        echo "$_told"
+        return
+    fi
+    _top=$1
+    while :; do
+        _parent=$(xwininfo -tree -id "$_top" | awk '/Parent window id:/ { print $4 }')
+        _root=$(xwininfo -tree -id "$_top" | awk '/Root window id:/ { print $4 }')
+        [ "$_parent" = "$_root" ] && break
+        _top=$_parent
+    done
+    read -r cx cy cw ch < <(window_geometry "$1")
+    read -r fx fy fw fh < <(window_geometry "$_top")
+    # xwininfo tells the frame's outer corner and its size inside its border.
+    fb=$(xwininfo -id "$_top" | awk '/Border width:/ { print $NF }')
+    fw=$((fw + 2 * fb)) fh=$((fh + 2 * fb))
+    echo "$((cx - fx)) $((fx + fw - cx - cw)) $((cy - fy)) $((fy + fh - cy - ch))"
+}
+
+# Under a window manager the client keeps its 428 x 352 pixels, whatever the
+# decorations, and the decorated frame's lower-left corner stands at 68, 40.
 expect_whole_frame_geometry() {
     read -r x y w h < <(window_geometry "$1")
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
-    screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
+    read -r l r t b < <(decorations "$1")
+    screen_h=$(screen_height)
     echo "client at $x,$y ${w}x$h, decorations $l $r $t $b"
-    [ -n "$b" ] || { fail "no frame extents from the window manager"; return; }
+    [ "${w}x$h" = 428x352 ] || fail "client is ${w}x$h, not 428x352"
     [ "$((x - l))" = 68 ] || fail "frame x is $((x - l)), not 68"
-    [ "$((screen_h - (y - t)))" = 410 ] || fail "frame top is $((screen_h - (y - t))) from the bottom, not 410"
-    [ "$((w + l + r))" = 428 ] || fail "frame width is $((w + l + r)), not 428"
-    [ "$((h + t + b))" = 370 ] || fail "frame height is $((h + t + b)), not 370"
+    [ "$((screen_h - (y + h + b)))" = 40 ] ||
+        fail "frame bottom is $((screen_h - (y + h + b))) from the bottom, not 40"
+}
+
+# Where the window manager lets the client place itself, the whole frame
+# geometry; else the client's size.
+expect_geometry_under() {
+    if [ "$places" = yes ]; then
+        expect_whole_frame_geometry "$1"
+        return
+    fi
+    read -r _ _ w h < <(window_geometry "$1")
+    echo "client ${w}x$h, placed by $wm"
+    [ "${w}x$h" = 428x352 ] || fail "client is ${w}x$h, not 428x352"
+}
+
+# Window $1 stands as it stood ($before) after $2; where the window manager
+# places windows itself, it keeps its size.
+expect_unchanged() {
+    _now=$(window_geometry "$1")
+    if [ "$places" = yes ]; then
+        [ "$_now" = "$before" ] || fail "$2 changed the client to $_now"
+    else
+        [ "${_now#* * }" = "${before#* * }" ] || fail "$2 changed the client to $_now"
+    fi
+}
+
+# The notebook is whole in the client's picture $1: its full size, and the
+# first tab's text ("About Quindle") in its place at the top right.
+expect_whole_notebook() {
+    size=$(identify -format %wx%h "$1")
+    [ "$size" = 428x352 ] || fail "the notebook's picture is $size, not 428x352"
+    ink=$(dark_pixels_in "$1" "100x16+312+16")
+    echo "dark pixels in the first tab: $ink"
+    [ "$ink" -gt 40 ] || fail "the first tab's text is not visible ($ink dark pixels)"
+}
+
+# "width height x y" of what stands on weston's black desktop in picture $1,
+# leaving out the pointer in the top-left corner.
+window_box() {
+    convert "$1" -fill black -draw 'rectangle 0,0 40,40' -trim -format '%w %h %X %Y' info: |
+        tr -d +
+}
+
+# Waits up to two seconds for window $1 to reach the ICCCM state $2 (Normal
+# or Iconic), which every window manager sets, whether it unmaps a
+# minimised window or not.
+wait_for_wm_state() {
+    for _ in $(seq 1 40); do
+        xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2" && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 # The X window's map state: IsViewable or IsUnMapped.
@@ -107,7 +190,7 @@ close_and_expect_zero() {
 # Alt+F4 typed in the window; with no window manager to take it, the
 # frame's system menu answers it with Close.
 alt_f4_and_expect_zero() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
     xdotool key alt+F4
     wait_for_exit "$pid" 10
     pid=
@@ -121,6 +204,7 @@ expect_report_gone() {
 }
 
 start_xvfb || { echo "FAIL: no X server"; exit 1; }
+xvfb_display=$DISPLAY
 blank="$work/blank.png"
 import -window root "$blank"
 
@@ -170,7 +254,7 @@ pages)
     shoot_window "$frame" "$artefacts/page-1.png"
 
     # Turning with the keyboard.
-    xdotool windowfocus --sync "$frame" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$frame" 2>/dev/null || true
     xdotool key Page_Down
     sleep 0.3
     shoot_window "$frame" "$artefacts/page-2-key.png"
@@ -211,54 +295,164 @@ pages)
         fail "the forward page button did not turn the page"
     alt_f4_and_expect_zero "$frame"
     ;;
-openbox)
-    start_window_manager openbox || { fail "openbox did not start"; exit 1; }
-    start_quindle many.txt 2
+desktop-*)
+    wm=${case_name#desktop-}
+    start_window_manager "$wm" || { fail "$wm did not start"; exit 1; }
+    [ -n "$X_DISPLAY_OFFERED" ] && DISPLAY=$X_DISPLAY_OFFERED
+    start_quindle many.txt 1
     # The wait dialog has its own border and no title bar: no decorations.
-    dialog=$(wait_for_window "Please wait" 5)
+    dialog=$(wait_for_window "Please wait" 10)
     if [ -n "$dialog" ]; then
-        extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')
-        [ "$extents" = "0, 0, 0, 0" ] || fail "the wait dialog is decorated ($extents)"
+        extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+        [ -z "$extents" ] || [ "$extents" = "0, 0, 0, 0" ] || fail "the wait dialog is decorated ($extents)"
     else
         fail "no wait dialog"
     fi
+    # Found as an X window: where X11 and Wayland are both offered the
+    # program runs on X11.
     frame=$(wait_for_window Quindle 20)
-    [ -n "$frame" ] || { fail "no window Quindle"; exit 1; }
-    sleep 0.5
-    expect_whole_frame_geometry "$frame"
-    import -window root "$artefacts/under-openbox.png"
+    [ -n "$frame" ] || { fail "no X window Quindle under $wm"; exit 1; }
+    sleep 1
+    # weston's window manager for Xwayland puts the decorations' corner
+    # where a new window asks its client to stand, keeps a mapped window
+    # where it put it, and has no minimise: there only the client's size and
+    # what stays of it are checked.
+    places=yes
+    [ "$wm" = weston-xwayland ] && places=no
+    expect_geometry_under "$frame"
+    shoot_window "$frame" "$artefacts/notebook.png"
+    expect_whole_notebook "$artefacts/notebook.png"
+    DISPLAY=$xvfb_display import -window root "$artefacts/under-$wm.png"
     before=$(window_geometry "$frame")
     read -r x y w h <<<"$before"
-    read -r l r t b < <(xprop -id "$frame" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    read -r l r t b < <(decorations "$frame")
 
-    # Neither a double click on the title bar (openbox maximises) nor a
-    # resizing drag (Alt and the right button) changes the frame.
-    xdotool mousemove $((x + w / 3)) $((y - t / 2)) click --repeat 2 --delay 80 1
+    # Neither a resize or maximise request, nor full screen, nor a double
+    # click on the title bar, nor a resizing drag (Alt and the right button)
+    # changes the client; a window manager may move it on the drag.
+    xdotool windowsize "$frame" 600 500
     sleep 0.5
-    [ "$(window_geometry "$frame")" = "$before" ] ||
-        fail "a double click on the title bar changed the frame to $(window_geometry "$frame")"
-    xprop -id "$frame" _NET_WM_STATE | grep -q MAXIMIZED && fail "the frame is maximised"
-    xdotool mousemove $((x + w - 5)) $((y + h - 5)) keydown alt mousedown 3 \
-        mousemove $((x + w + 100)) $((y + h + 80)) mouseup 3 keyup alt
-    sleep 0.5
-    [ "$(window_geometry "$frame")" = "$before" ] ||
-        fail "a resizing drag changed the frame to $(window_geometry "$frame")"
+    expect_unchanged "$frame" "a resize request"
+    for state in maximize fullscreen; do
+        "$bin/ask_state" "$frame" $state
+        sleep 0.8
+        expect_unchanged "$frame" "a $state request"
+        xprop -id "$frame" _NET_WM_STATE | grep -q -E 'MAXIMIZED|FULLSCREEN' &&
+            fail "the frame is in a $state state: $(xprop -id "$frame" _NET_WM_STATE)"
+    done
+    # twm moves a window on these gestures with the server grabbed, which
+    # holds the pointer the test drives: there it has none.
+    if [ "$t" -gt 0 ] && [ "$wm" != twm ]; then
+        timeout 10 xdotool mousemove $((x + w / 3)) $((y - t / 2)) click --repeat 2 --delay 80 1 ||
+            fail "the double click on the title bar did not end"
+        sleep 0.5
+        expect_unchanged "$frame" "a double click on the title bar"
+    fi
+    if [ "$wm" != twm ]; then
+        timeout 10 xdotool mousemove $((x + w - 5)) $((y + h - 5)) keydown alt mousedown 3 \
+            mousemove $((x + w + 100)) $((y + h + 80)) mouseup 3 keyup alt ||
+            fail "the resizing drag did not end"
+        sleep 0.5
+        read -r _ _ dw dh < <(window_geometry "$frame")
+        [ "${dw}x$dh" = 428x352 ] || fail "a resizing drag changed the client to ${dw}x$dh"
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "quindle ended under the requests"
 
-    # Minimise and restore.
-    xdotool windowminimize "$frame"
-    wait_for_map_state "$frame" IsUnMapped || fail "the frame was not minimised"
-    xdotool windowactivate "$frame" 2>/dev/null
-    wait_for_map_state "$frame" IsViewable || fail "the frame was not restored"
+    # Minimise and restore (twm, which knows no activation, maps it again).
+    if [ $places = yes ]; then
+        xdotool windowminimize "$frame"
+        wait_for_wm_state "$frame" Iconic || fail "the frame was not minimised"
+        xdotool windowactivate "$frame" 2>/dev/null
+        [ "$wm" = twm ] && xdotool windowmap "$frame"
+        wait_for_wm_state "$frame" Normal || fail "the frame was not restored"
+        wait_for_map_state "$frame" IsViewable || fail "the restored frame is not shown"
+    fi
     sleep 0.3
-    [ "$(window_geometry "$frame")" = "$before" ] ||
-        fail "the restored frame stands at $(window_geometry "$frame")"
+    read -r _ _ dw dh < <(window_geometry "$frame")
+    [ "${dw}x$dh" = 428x352 ] || fail "the restored client is ${dw}x$dh"
     shoot_window "$frame" "$artefacts/restored.png"
+    expect_whole_notebook "$artefacts/restored.png"
 
-    # The window manager's close button, at the right of the title bar.
-    xdotool mousemove $((x + w + r - 12)) $((y - t / 2)) click 1
+    # Alt+F4, which the window manager (or without a binding of its own the
+    # frame's system menu) answers with Close.
+    alt_f4_and_expect_zero "$frame"
+    # The close request of a close button, in a second run.
+    start_quindle one.txt
+    frame=$(wait_for_window Quindle 20)
+    [ -n "$frame" ] || { fail "no window Quindle the second time"; exit 1; }
+    sleep 0.3
+    expect_geometry_under "$frame"
+    close_and_expect_zero "$frame"
+    stop_window_manager
+    ;;
+wayland)
+    start_window_manager weston || { fail "weston did not start"; exit 1; }
+    start_quindle many.txt
+    sleep 4
+    # Only Wayland is offered: no X window of the program's anywhere.
+    [ -z "$(xdotool search --name '^Quindle$' 2>/dev/null)" ] ||
+        fail "an X window Quindle where only Wayland is offered"
+    kill -0 "$pid" 2>/dev/null || { fail "quindle did not start on Wayland: $(cat "$artefacts/stderr.txt")"; exit 1; }
+    import -window root "$artefacts/under-weston.png"
+    # What stands on weston's black desktop is the window with Qt's
+    # decorations (3 pixels around, a title bar of 30 above the client).
+    xdotool mousemove 0 0
+    sleep 0.3
+    import -window root "$artefacts/under-weston.png"
+    box=$(window_box "$artefacts/under-weston.png")
+    read -r bw bh bx by <<<"$box"
+    echo "decorated window at $bx,$by ${bw}x$bh"
+    [ "${bw}x$bh" = 434x385 ] || fail "the decorated window is ${bw}x$bh, not a 428x352 client"
+    convert "$artefacts/under-weston.png" -crop "428x352+$((bx + 3))+$((by + 30))" +repage \
+        "$artefacts/notebook.png"
+    expect_whole_notebook "$artefacts/notebook.png"
+    # weston's x11 backend moves its pointer by how far the X pointer moves:
+    # it is brought to the corner first.
+    xdotool mousemove 0 0
+    sleep 0.2
+    # weston's own keys for maximised and full screen: the program stays, at
+    # its size.
+    for keys in super+shift+m super+shift+f; do
+        xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+        sleep 0.3
+        xdotool key $keys
+        sleep 1
+        xdotool mousemove 0 0
+        sleep 0.3
+        kill -0 "$pid" 2>/dev/null || { fail "$keys ended quindle: $(tail -n 3 "$artefacts/stderr.txt")"; exit 1; }
+        import -window root "$artefacts/after-$keys.png"
+        read -r aw ah _ <<<"$(window_box "$artefacts/after-$keys.png")"
+        [ "${aw}x$ah" = 434x385 ] || fail "after $keys the window is ${aw}x$ah"
+    done
+    # Qt's decorations on Wayland draw a maximise button whatever the window
+    # asks (Qt 6.4); clicking it leaves the window as it was.
+    xdotool mousemove 0 0
+    sleep 0.2
+    xdotool mousemove $((bx + bw - 3 - 8 - 18 - 5 - 9)) $((by + 15)) click 1
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || { fail "the maximise button ended quindle: $(tail -n 3 "$artefacts/stderr.txt")"; exit 1; }
+    xdotool mousemove 0 0
+    sleep 0.3
+    import -window root "$artefacts/after-maximise-button.png"
+    read -r aw ah ax ay <<<"$(window_box "$artefacts/after-maximise-button.png")"
+    [ "${aw}x$ah" = 434x385 ] || fail "after the maximise button the window is ${aw}x$ah"
+    # The close button at the title bar's right end.
+    xdotool mousemove 0 0
+    sleep 0.2
+    xdotool mousemove $((ax + aw - 3 - 8 - 9)) $((ay + 15)) click 1
     wait_for_exit "$pid" 10
     pid=
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the close button, not 0"
+    # Alt+F4 in a second run.
+    start_quindle one.txt
+    sleep 3
+    xdotool mousemove 0 0
+    xdotool mousemove 300 300 click 1
+    sleep 0.3
+    xdotool key alt+F4
+    wait_for_exit "$pid" 10
+    pid=
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Alt+F4, not 0"
     stop_window_manager
     ;;
 *)

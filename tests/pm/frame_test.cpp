@@ -72,7 +72,8 @@ TEST_F(StdWindow, TitleButtonsAndFixedSize) {
 
     WinSetWindowPos(frame, NULLHANDLE, 68, 40, 428, 370, SWP_SIZE | SWP_MOVE);
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "no sizing border";
-    // The window manager's title bar stands for the frame's top 18 pixels.
+    // The platform's title bar takes the frame's top 18 pixels; the window
+    // manager's decorations lie around the client.
     EXPECT_EQ(w->size(), QSize(428, 352));
     SWP swp;
     WinQueryWindowPos(client, &swp);
@@ -88,9 +89,9 @@ TEST_F(StdWindow, PlacedFromTheLowerLeftOfTheScreenShownAndActive) {
                     SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
     QWidget* w = frameWidget();
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
-    // No window manager tells its decorations here: the client stands at
-    // the frame's top-left corner.
-    EXPECT_EQ(w->geometry().topLeft(), QPoint(68, screenHeight - 40 - 370));
+    // No window manager tells its decorations here: the client's lower-left
+    // corner is the frame's.
+    EXPECT_EQ(w->geometry(), QRect(68, screenHeight - 40 - 352, 428, 352));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(WinIsWindowVisible(frame));
     EXPECT_TRUE(WinIsWindowVisible(childMadeInCreate));

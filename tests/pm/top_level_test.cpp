@@ -88,9 +88,27 @@ bool underWindowManager() {
     return !windowManager().empty();
 }
 
-// The rectangle the user sees: the window manager's frame window (the
-// ancestor just below the root) with its border, or the window itself.
+// The window's rectangle on the root, from the top-left of the screen.
+QRect onRoot(const Connection& x, xcb_window_t window) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    auto* at = xcb_translate_coordinates_reply(
+        x.c, xcb_translate_coordinates(x.c, window, root, 0, 0), nullptr);
+    auto* g = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr);
+    QRect r;
+    if (at && g)
+        r = QRect(at->dst_x, at->dst_y, g->width, g->height);
+    std::free(at);
+    std::free(g);
+    return r;
+}
+
+// The rectangle the user sees: the window grown by the decorations the
+// window manager tells, or else its frame window (the ancestor just below
+// the root) with its border, or the window itself.
 QRect outerFrame(const Connection& x, xcb_window_t window) {
+    const std::vector<uint32_t> e = x.cardinals(window, x.atom("_NET_FRAME_EXTENTS"));
+    if (e.size() == 4)
+        return onRoot(x, window).adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
     xcb_window_t top = window;
     for (;;) {
         auto* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, top), nullptr);
@@ -109,6 +127,11 @@ QRect outerFrame(const Connection& x, xcb_window_t window) {
     const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
     std::free(g);
     return r;
+}
+
+// The decorated frame's lower-left corner, from the lower-left of the screen.
+QPoint lowerLeft(const QRect& frame, int screenHeight) {
+    return {frame.left(), screenHeight - (frame.top() + frame.height())};
 }
 
 xcb_window_t windowOf(HWND frame) {
@@ -131,6 +154,9 @@ HWND makeFrame(ULONG flags, const char* title) {
 constexpr ULONG kMainFlags =
     FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_BORDER | FCF_TASKLIST | FCF_ICON;
 
+// The frame's record keeps the platform's rectangle; the client keeps the
+// size it leaves, whatever the window manager draws around it; and the
+// decorated frame's lower-left corner stands where the program put it.
 TEST(TopLevel, WholeFrameStandsWhereTheProgramSays) {
     Connection x;
     HWND frame = makeFrame(kMainFlags, "Placed");
@@ -140,20 +166,68 @@ TEST(TopLevel, WholeFrameStandsWhereTheProgramSays) {
     QWidget* widget = pm::realisedWidget(frame);
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     const std::vector<uint32_t> e = x.cardinals(windowOf(frame), x.atom("_NET_FRAME_EXTENTS"));
-    if (underWindowManager()) {
-        if (windowManager() == "openbox") {
-            EXPECT_EQ(e.size(), 4u) << "the window manager tells its decorations";
-        }
-        EXPECT_EQ(outerFrame(x, windowOf(frame)), QRect(68, screenHeight - 40 - 370, 428, 370));
-    } else {
-        EXPECT_TRUE(e.empty());
-        EXPECT_EQ(widget->geometry(), QRect(68, screenHeight - 40 - 370, 428, 352))
-            << "the title bar's 18 pixels counted where nobody tells the decorations";
+    if (windowManager() == "openbox" || windowManager() == "mutter" ||
+        windowManager() == "kwin_x11" || windowManager() == "xfwm4") {
+        EXPECT_EQ(e.size(), 4u) << "the window manager tells its decorations";
     }
+    if (!underWindowManager()) {
+        EXPECT_TRUE(e.empty());
+    }
+    EXPECT_EQ(widget->size(), QSize(428, 352));
+    EXPECT_EQ(onRoot(x, windowOf(frame)).size(), QSize(428, 352));
+    const QRect outer = outerFrame(x, windowOf(frame));
+    EXPECT_EQ(lowerLeft(outer, screenHeight), QPoint(68, 40))
+        << "decorated frame " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+        << outer.height();
     SWP swp;
     WinQueryWindowPos(frame, &swp);
     EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
               (std::vector<LONG>{68, 40, 428, 370}));
+    WinDestroyWindow(frame);
+}
+
+// Sets _NET_FRAME_EXTENTS on the window as a window manager does.
+void tellExtents(const Connection& x, xcb_window_t window, std::vector<uint32_t> extents) {
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, x.atom("_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, uint32_t(extents.size()), extents.data());
+    xcb_flush(x.c);
+}
+
+// A window manager that tells its decorations only once the window is mapped
+// (kwin_x11 just started) has the frame placed again within them; a value no
+// frame can have (a side of -427, as a frame window not yet sized gives) is
+// not taken; the client's size never follows either.
+TEST(TopLevel, DecorationsToldLaterPlaceTheFrameAgain) {
+    if (underWindowManager())
+        GTEST_SKIP() << "the test tells the decorations itself, as no running window manager may";
+    Connection x;
+    HWND frame = makeFrame(kMainFlags, "Told later");
+    WinSetWindowPos(frame, NULLHANDLE, 68, 40, 428, 370, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    settle();
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    const struct {
+        const char* name;
+        std::vector<uint32_t> told; // left, right, top, bottom
+        QRect client;
+    } cases[] = {
+        {"kwin's", {0, 0, 41, 0}, QRect(68, screenHeight - 40 - 352, 428, 352)},
+        {"xfwm4's", {5, 5, 29, 5}, QRect(73, screenHeight - 40 - 5 - 352, 428, 352)},
+        {"impossible",
+         {0, uint32_t(-427), 0, uint32_t(-351)},
+         QRect(73, screenHeight - 40 - 5 - 352, 428, 352)},
+        {"wider than a frame", {300, 0, 20, 0}, QRect(73, screenHeight - 40 - 5 - 352, 428, 352)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tellExtents(x, windowOf(frame), c.told);
+        settle();
+        EXPECT_EQ(onRoot(x, windowOf(frame)), c.client);
+        EXPECT_EQ(pm::realisedWidget(frame)->size(), QSize(428, 352));
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+                  (std::vector<LONG>{68, 40, 428, 370}));
+    }
     WinDestroyWindow(frame);
 }
 
@@ -297,7 +371,8 @@ TEST(TopLevel, FixedFrameRefusesFullScreen) {
                                     x.atom("_NET_WM_STATE_FULLSCREEN")) != state.end();
         EXPECT_EQ(full, c.fullScreen);
         if (!c.fullScreen) {
-            EXPECT_EQ(outerFrame(x, windowOf(frame)), QRect(68, screenHeight - 40 - 370, 428, 370));
+            EXPECT_EQ(lowerLeft(outerFrame(x, windowOf(frame)), screenHeight), QPoint(68, 40));
+            EXPECT_EQ(pm::realisedWidget(frame)->size(), QSize(428, 352));
             SWP swp;
             WinQueryWindowPos(frame, &swp);
             EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
