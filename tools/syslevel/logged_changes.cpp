@@ -1,5 +1,5 @@
 #include "logged_changes.h"
-#include "families.h"
+#include "package_system.h"
 #include "pacman.h"
 #include "read_only_sqlite.h"
 #include "rotations.h"
@@ -334,20 +334,31 @@ std::vector<Change> ChangeFolder::changes() const {
     return changes;
 }
 
+void dpkgLoggedChanges(const Root& root, const std::string&, ChangeFolder& folder,
+                       LoggedChanges& result) {
+    readDpkgLogs(root, folder, result);
+}
+
+void rpmLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                      LoggedChanges& result) {
+    if (readDnfHistoryChanges(root, since, folder, result))
+        return;
+    readDnfLogs(root, folder, result);
+    if (!result.anyLog)
+        readZyppLog(root, folder, result);
+}
+
+void pacmanLoggedChanges(const Root& root, const std::string&, ChangeFolder& folder,
+                         LoggedChanges& result) {
+    readPacmanLogFile(root, folder, result);
+}
+
 LoggedChanges loggedChanges(const Root& root, const std::string& since) {
     LoggedChanges result;
-    auto other = root.exists("/var/lib/dpkg/status") ? std::nullopt : otherFamily(root);
-    result.family = other.value_or(Family::Deb);
+    const auto& system = packageSystemOf(heldPackageSystem(root));
+    result.family = system.family;
     ChangeFolder folder(result.family, since);
-    if (result.family == Family::Deb) {
-        readDpkgLogs(root, folder, result);
-    } else if (result.family == Family::Pacman) {
-        readPacmanLogFile(root, folder, result);
-    } else if (!readDnfHistoryChanges(root, since, folder, result)) {
-        readDnfLogs(root, folder, result);
-        if (!result.anyLog)
-            readZyppLog(root, folder, result);
-    }
+    system.logged(root, since, folder, result);
     result.changes = folder.changes();
     return result;
 }

@@ -58,6 +58,17 @@ struct LoggedChanges {
     bool anyLog = false; // whether any record could be read
     Family family = Family::Deb;
 };
+// Of the package system below root (package_system.h).
 LoggedChanges loggedChanges(const Root& root, const std::string& since);
+
+// Each backend's reader of its logs: dpkg.log and its rotations; dnf's
+// history database, else dnf.rpm.log and its rotations, else zypper's
+// history; pacman.log.
+void dpkgLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                       LoggedChanges& result);
+void rpmLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                      LoggedChanges& result);
+void pacmanLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                         LoggedChanges& result);
 
 } // namespace syslevel
