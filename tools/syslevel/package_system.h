@@ -1,7 +1,8 @@
 // One interface to the package system of the reported system, with three
-// equal backends: dpkg (deb_packages.cpp), rpm (rpm_family.cpp) and pacman
-// (pacman_family.cpp). The report and the snapshot take their blocks
-// through it, --since DATE|AGE the changes its logs hold.
+// equal backends: dpkg (deb_packages.cpp, deb_logged_changes.cpp), rpm
+// (rpm_family.cpp, rpm_logged_changes.cpp) and pacman (pacman_family.cpp,
+// pacman_logged_changes.cpp). The report and the snapshot take their
+// blocks through it, --since DATE|AGE the changes its logs hold.
 #pragma once
 
 #include "families.h"
