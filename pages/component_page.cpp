@@ -1,8 +1,8 @@
 #include "component_page.h"
 
-#include "page_fields.h"
 #include "page_insertion.h"
 #include "report.h"
+#include "report_form.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct Field {
 };
 
 // In the order the limits and then the texts are set.
-using namespace page_fields;
+using namespace report_form;
 const Field kFields[] = {
     {kFilenameField, kFilenameFieldChars, filenameText},
     {kTypeField, kTypeFieldChars, typeText},

@@ -3,8 +3,8 @@
 // for a component page the tab size) and turned to.
 #pragma once
 
-#include "page_fields.h"
 #include "pm.h"
+#include "report_form.h"
 
 struct PageInsertion {
     ULONG dlgId;
@@ -18,5 +18,5 @@ struct PageInsertion {
 void insertNotebookPage(const PageInsertion& page);
 
 // Every major tab measures this once a component page exists.
-inline constexpr USHORT kTabWidthPixels = page_fields::kMajorTabWidthPixels;
-inline constexpr USHORT kTabHeightPixels = page_fields::kMajorTabHeightPixels;
+inline constexpr USHORT kTabWidthPixels = report_form::kMajorTabWidthPixels;
+inline constexpr USHORT kTabHeightPixels = report_form::kMajorTabHeightPixels;

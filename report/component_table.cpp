@@ -11,7 +11,7 @@ uint16_t currentComponentIndex;
 
 namespace {
 
-constexpr std::size_t kTabLabelLength = sizeof(Component::tabLabel) - 1;
+constexpr std::size_t kTabLabelLength = report_form::kTabLabelChars;
 
 // Tab, line feed, vertical tab, form feed, carriage return and blank; no
 // code above 127 counts, whatever the code page shows for it.

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-char filenameText[100];
-char nameText[100];
-char componentIdText[15];
-char versionText[15];
-char currentCsdText[35];
-char priorCsdText[35];
-char typeText[15];
-char tabText[17];
+char filenameText[report_form::kLineFieldBytes];
+char nameText[report_form::kLineFieldBytes];
+char componentIdText[report_form::kShortFieldBytes];
+char versionText[report_form::kShortFieldBytes];
+char currentCsdText[report_form::kCsdFieldBytes];
+char priorCsdText[report_form::kCsdFieldBytes];
+char typeText[report_form::kShortFieldBytes];
+char tabText[report_form::kTabLabelBytes];
 
 namespace {
 

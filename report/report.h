@@ -3,39 +3,41 @@
 // program-wide state lives here for the whole run.
 #pragma once
 
+#include "report_form.h"
+
 #include <cstdint>
 #include <cstdio>
 
 // What the report says about one installed component, as fixed-width texts.
 struct Component {
-    char filenameLine[100]; // first line of the block, line end included
-    char nameLine[100];     // second line of the block, line end included
-    char tabLabel[17];      // derived from the name line
-    char version[15];
-    char componentId[15];
-    char type[15];
-    char currentCsd[35];
-    char priorCsd[35];
+    char filenameLine[report_form::kLineFieldBytes]; // first line of the block, line end included
+    char nameLine[report_form::kLineFieldBytes];     // second line of the block, line end included
+    char tabLabel[report_form::kTabLabelBytes];      // derived from the name line
+    char version[report_form::kShortFieldBytes];
+    char componentId[report_form::kShortFieldBytes];
+    char type[report_form::kShortFieldBytes];
+    char currentCsd[report_form::kCsdFieldBytes];
+    char priorCsd[report_form::kCsdFieldBytes];
 };
 
 // Slot 0 is never used; entries are in slots 1 to componentCount, and the
 // slot after the last entry is the ordering's scratch slot.
-inline constexpr int kComponentSlots = 35;
-inline constexpr int kMaxComponents = kComponentSlots - 2;
+using report_form::kComponentSlots;
+using report_form::kMaxComponents;
 
 extern Component componentTable[kComponentSlots];
 extern uint16_t componentCount;
 extern uint16_t currentComponentIndex;
 
 // The page texts of the component page being built.
-extern char filenameText[100];
-extern char nameText[100];
-extern char componentIdText[15];
-extern char versionText[15];
-extern char currentCsdText[35];
-extern char priorCsdText[35];
-extern char typeText[15];
-extern char tabText[17];
+extern char filenameText[report_form::kLineFieldBytes];
+extern char nameText[report_form::kLineFieldBytes];
+extern char componentIdText[report_form::kShortFieldBytes];
+extern char versionText[report_form::kShortFieldBytes];
+extern char currentCsdText[report_form::kCsdFieldBytes];
+extern char priorCsdText[report_form::kCsdFieldBytes];
+extern char typeText[report_form::kShortFieldBytes];
+extern char tabText[report_form::kTabLabelBytes];
 
 // What the report command hands to the shell, and the report file in the
 // current directory that the program makes and the command writes.

@@ -1,7 +1,7 @@
 // The Report reader: parses a report stream into the Component table, one
 // entry per report block, and orders the entries.
-#include "page_fields.h"
 #include "report.h"
+#include "report_form.h"
 #include "text_mode.h"
 #include "text_ops.h"
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kLineBufferSize = 100;
-constexpr std::size_t kVersionLength = page_fields::kVersionCutChars;
-constexpr std::size_t kComponentIdLength = page_fields::kComponentIdCutChars;
+constexpr int kLineBufferSize = report_form::kLineBufferBytes;
+constexpr std::size_t kVersionLength = report_form::kVersionCutChars;
+constexpr std::size_t kComponentIdLength = report_form::kComponentIdCutChars;
 
 struct ReaderState {
     std::FILE* file;

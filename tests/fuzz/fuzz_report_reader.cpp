@@ -3,6 +3,7 @@
 // order and the page texts of every entry are checked.
 #include "fuzz_support.h"
 #include "report.h"
+#include "report_form.h"
 #include "report_input.h"
 #include "tab_label_model.h"
 
@@ -34,7 +35,7 @@ std::vector<std::string> bufferLines(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = at;
-        while (end < text.size() && end - at < 99) {
+        while (end < text.size() && end - at < report_form::kLineChars) {
             if (text[end++] == '\n')
                 break;
         }

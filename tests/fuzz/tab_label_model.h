@@ -4,6 +4,8 @@
 // reverse it back.
 #pragma once
 
+#include "report_form.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -14,11 +16,11 @@ inline bool modelWhiteSpace(unsigned char c) {
 
 inline std::string modelTabLabel(std::string_view nameLine) {
     std::string text(nameLine.substr(0, nameLine.empty() ? 0 : nameLine.size() - 1));
-    if (nameLine.size() <= 16)
+    if (nameLine.size() <= report_form::kTabLabelChars)
         return text;
     std::string work(text.rbegin(), text.rend());
     std::string label;
-    for (std::size_t p = 1; p <= 16; ++p)
+    for (std::size_t p = 1; p <= report_form::kTabLabelChars; ++p)
         if (p < work.size() && modelWhiteSpace(static_cast<unsigned char>(work[p])))
             label = work.substr(0, p);
     std::reverse(label.begin(), label.end());

@@ -2,6 +2,7 @@
 // (tests/syslevel/families/make_roots.sh, run before these tests), and on
 // hostile copies of them.
 #include "families.h"
+#include "package_system.h"
 #include "pacman.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
@@ -179,6 +180,51 @@ TEST(RpmRoot, WalBesideTheDatabaseIsNotUsed) {
         ASSERT_TRUE(db) << error;
         EXPECT_EQ(evrs(db->named("glibc")), std::vector<std::string>{"2.38-16.fc39"});
         EXPECT_EQ(snapshot(scratch.dir()), before);
+    }
+}
+
+// The backend read is the one whose database the root holds, dpkg's first;
+// one that cannot be read gives the kernel alone and says why.
+TEST(PackageSystem, TheHeldBackendGivesTheBlocks) {
+    Scratch scratch;
+    auto dpkg = scratch.copyOf("rpm");
+    fs::create_directories(dpkg / "var/lib/dpkg");
+    std::ofstream(dpkg / "var/lib/dpkg/status")
+        << "Package: base-files\nStatus: install ok installed\nVersion: 12.4\n"
+           "Essential: yes\n\n";
+    auto ndb = scratch.dir() / "ndb";
+    fs::create_directories(ndb / "usr/lib/sysimage/rpm");
+    std::ofstream(ndb / "usr/lib/sysimage/rpm/Packages.db") << "ndb";
+    auto none = scratch.dir() / "none";
+    fs::create_directories(none);
+    struct Case {
+        fs::path root;
+        const PackageSystem* held;
+        bool packagesRead;
+    };
+    for (auto& [path, held, read] : std::vector<Case>{{kRoots / "rpm", &kRpmSystem, true},
+                                                      {kRoots / "dnf", &kRpmSystem, true},
+                                                      {kRoots / "zypper", &kRpmSystem, true},
+                                                      {kRoots / "pacman", &kPacmanSystem, true},
+                                                      {dpkg, &kDpkgSystem, true},
+                                                      {ndb, &kRpmSystem, false},
+                                                      {none, nullptr, false}}) {
+        SCOPED_TRACE(path.string());
+        Root root(path.string());
+        EXPECT_EQ(heldPackageSystem(root), held);
+        Messages messages;
+        auto blocks = packageSystemOf(held).blocks(root, 32, {}, messages, nullptr);
+        EXPECT_EQ(blocks.packagesRead, read);
+        if (read) {
+            ASSERT_FALSE(blocks.entries.empty());
+            EXPECT_LE(blocks.entries.size(), 32u);
+            EXPECT_EQ(blocks.entries.back().family, std::nullopt) << "the caller names the family";
+        } else {
+            EXPECT_TRUE(blocks.entries.empty()) << "no kernel below the root";
+            EXPECT_NE(
+                std::find(messages.begin(), messages.end(), "no kernel in /boot or /lib/modules"),
+                messages.end());
+        }
     }
 }
 

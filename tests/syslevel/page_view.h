@@ -4,7 +4,7 @@
 // type and CSD lines, the tab label rule and the entry fields' text limits.
 #pragma once
 
-#include "page_fields.h"
+#include "report_form.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ struct PageView {
 };
 
 // The reader's line buffer holds this many characters, the line end included.
-inline constexpr std::size_t kLineChars = 99;
+inline constexpr std::size_t kLineChars = report_form::kLineChars;
 
 inline std::vector<std::string> readerLines(const std::string& report) {
     std::vector<std::string> lines;
@@ -53,11 +53,11 @@ inline bool isWhite(char c) {
 }
 
 inline std::string tabLabel(const std::string& nameLine) {
-    if (nameLine.size() <= page_fields::kTabLabelChars)
+    if (nameLine.size() <= report_form::kTabLabelChars)
         return withoutLast(nameLine);
     std::string work(nameLine.rbegin() + 1, nameLine.rend());
     std::string label;
-    for (std::size_t p = 1; p <= page_fields::kTabLabelChars; ++p)
+    for (std::size_t p = 1; p <= report_form::kTabLabelChars; ++p)
         if (isWhite(work[p]))
             label = work.substr(0, p);
     return std::string(label.rbegin(), label.rend());
@@ -68,17 +68,17 @@ inline PageView pageView(const std::vector<std::string>& lines, std::size_t firs
     const auto& versionLine = lines[first + 2];
     auto blank = versionLine.find(' ');
     auto version =
-        cut(versionLine, blank == std::string::npos ? 0 : blank, page_fields::kVersionCutChars);
+        cut(versionLine, blank == std::string::npos ? 0 : blank, report_form::kVersionCutChars);
     auto idAt = versionLine.find("ID ");
     auto id = cut(versionLine, idAt == std::string::npos ? 0 : idAt + 2,
-                  page_fields::kComponentIdCutChars);
+                  report_form::kComponentIdCutChars);
     const auto& typeLine = lines[first + 3];
     auto type = withoutLast(fromBlankAfter(typeLine, typeLine.find("Type")));
     auto csd = [](const std::string& line) {
         return withoutLast(fromBlankAfter(line, line.find(':')));
     };
     PageView view;
-    using namespace page_fields;
+    using namespace report_form;
     view.filename = limited(withoutLast(lines[first]), kFilenameFieldChars);
     view.name = withoutLast(lines[first + 1]);
     view.componentId = limited(withoutLast(id), kComponentIdFieldChars);

@@ -3,8 +3,8 @@
 // sets them. Texts stay in code page 437.
 #pragma once
 
-#include "page_fields.h"
 #include "report.h"
+#include "report_form.h"
 #include "test_support.h"
 
 #include <cstring>
@@ -27,7 +27,7 @@ inline std::vector<ShownPage> shownPages(const std::string& report) {
         auto limited = [](const char* text, std::size_t limit) {
             return std::string(text).substr(0, limit);
         };
-        using namespace page_fields;
+        using namespace report_form;
         pages.push_back({limited(filenameText, kFilenameFieldChars), nameText,
                          limited(componentIdText, kComponentIdFieldChars),
                          limited(versionText, kVersionFieldChars),

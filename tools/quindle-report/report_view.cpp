@@ -1,8 +1,8 @@
 #include "report_view.h"
 
 #include "code_page_437.h"
-#include "page_fields.h"
 #include "report.h"
+#include "report_form.h"
 #include "terminal_text.h"
 #include "utf8_text.h"
 
@@ -14,11 +14,11 @@
 namespace {
 
 // How many characters the page's entry fields take of each page text.
-constexpr std::size_t kVersionLimit = page_fields::kVersionFieldChars,
-                      kIdLimit = page_fields::kComponentIdFieldChars,
-                      kTypeLimit = page_fields::kTypeFieldChars,
-                      kCsdLimit = page_fields::kCurrentCsdFieldChars,
-                      kFilenameLimit = page_fields::kFilenameFieldChars;
+constexpr std::size_t kVersionLimit = report_form::kVersionFieldChars,
+                      kIdLimit = report_form::kComponentIdFieldChars,
+                      kTypeLimit = report_form::kTypeFieldChars,
+                      kCsdLimit = report_form::kCurrentCsdFieldChars,
+                      kFilenameLimit = report_form::kFilenameFieldChars;
 
 bool isControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;

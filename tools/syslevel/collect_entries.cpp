@@ -1,7 +1,7 @@
-// All components of the report, in report order: the release, the kernel,
-// then the packages (or the C library alone without a dpkg database); on
-// an rpm or pacman system, the release and that family's components.
-#include "families.h"
+// All components of the report, in report order: the release, then the
+// kernel and the packages of the package system below the root (or the C
+// library alone where no package database can be read).
+#include "package_system.h"
 #include "sources.h"
 #include "text.h"
 
@@ -43,15 +43,6 @@ static void releasePrior(Entry& release, const std::vector<Entry>& packages) {
             release.priorDate = package.priorDate;
         return;
     }
-}
-
-// Whose rules order the levels: Debian's where dpkg keeps the packages,
-// else the family of the database found (one syslevel does not read, such
-// as rpm's ndb); none without any.
-static std::optional<Family> packageSystem(const Root& root, bool readDpkg) {
-    if (readDpkg || root.exists("/var/lib/dpkg/status"))
-        return Family::Deb;
-    return otherFamily(root);
 }
 
 static void ofFamily(std::vector<Entry>& entries, std::optional<Family> family) {
@@ -96,33 +87,27 @@ std::vector<Entry> collectEntries(const Root& root, Messages& messages, const Se
     std::vector<Entry> entries;
     if (auto release = releaseEntry(root, messages))
         entries.push_back(std::move(*release));
-    if (auto family = familyEntries(root, kMaxBlocks - entries.size(), messages, others)) {
-        entries.insert(entries.end(), family->entries.begin(), family->entries.end());
-        distinctIds(entries);
-        distinctTabs(entries);
-        ofFamily(entries, family->family);
-        if (others)
-            ofFamily(*others, family->family);
-        return entries;
-    }
-    if (auto kernel = kernelEntry(root, messages))
-        entries.push_back(std::move(*kernel));
-    auto packages = packageEntries(root, kMaxBlocks - entries.size(), session, messages, others);
-    if (!packages) {
+    auto* held = heldPackageSystem(root);
+    const auto& system = packageSystemOf(held);
+    auto blocks = system.blocks(root, kMaxBlocks - entries.size(), session, messages, others);
+    if (blocks.packagesRead && !entries.empty() && entries.front().category == Category::Release &&
+        entries.front().prior.empty())
+        releasePrior(entries.front(), blocks.entries);
+    for (auto& entry : blocks.entries)
+        entries.push_back(std::move(entry));
+    if (!blocks.packagesRead)
         if (auto libc = libcEntry(root, messages))
             entries.push_back(std::move(*libc));
-    } else {
-        if (!entries.empty() && entries.front().category == Category::Release &&
-            entries.front().prior.empty())
-            releasePrior(entries.front(), *packages);
-        for (auto& entry : *packages)
-            entries.push_back(std::move(entry));
-    }
     distinctIds(entries);
     distinctTabs(entries);
-    ofFamily(entries, packageSystem(root, packages.has_value()));
+    // Whose rules order the levels: the system's whose database is there,
+    // also one syslevel does not read (such as rpm's ndb); none without any.
+    std::optional<Family> family;
+    if (held || blocks.packagesRead)
+        family = system.family;
+    ofFamily(entries, family);
     if (others)
-        ofFamily(*others, packageSystem(root, packages.has_value()));
+        ofFamily(*others, family);
     return entries;
 }
 

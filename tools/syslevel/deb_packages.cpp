@@ -1,4 +1,5 @@
 #include "component_kinds.h"
+#include "package_system.h"
 #include "rotations.h"
 #include "sources.h"
 #include "text.h"
@@ -372,5 +373,28 @@ std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t m
     }
     return entries;
 }
+
+static bool holdsDpkgDatabase(const Root& root) {
+    return root.exists(kStatusFile);
+}
+
+// The kernel first, then dpkg's packages after it.
+static SystemBlocks dpkgBlocks(const Root& root, std::size_t max, const Session& session,
+                               Messages& messages, std::vector<Entry>* others) {
+    SystemBlocks found;
+    if (auto kernel = kernelEntry(root, messages))
+        found.entries.push_back(std::move(*kernel));
+    auto room = max > found.entries.size() ? max - found.entries.size() : 0;
+    auto packages = packageEntries(root, room, session, messages, others);
+    if (!packages)
+        return found;
+    found.packagesRead = true;
+    for (auto& entry : *packages)
+        found.entries.push_back(std::move(entry));
+    return found;
+}
+
+// The dpkg backend: the status database and dpkg.log with its rotations.
+const PackageSystem kDpkgSystem{Family::Deb, holdsDpkgDatabase, dpkgBlocks, dpkgLoggedChanges};
 
 } // namespace syslevel

@@ -1,7 +1,6 @@
 #include "families.h"
 #include "component_kinds.h"
-#include "pacman.h"
-#include "rpmdb.h"
+#include "package_system.h"
 #include "sources.h"
 #include "version_order.h"
 
@@ -11,11 +10,17 @@
 namespace syslevel {
 
 std::optional<Family> otherFamily(const Root& root) {
-    if (findRpmDatabase(root).backend != RpmBackend::None)
-        return Family::Rpm;
-    if (hasPacmanDatabase(root))
-        return Family::Pacman;
+    for (auto* system : {&kRpmSystem, &kPacmanSystem})
+        if (system->holds(root))
+            return system->family;
     return std::nullopt;
+}
+
+const PackageSystem* heldPackageSystem(const Root& root) {
+    for (auto* system : {&kDpkgSystem, &kRpmSystem, &kPacmanSystem})
+        if (system->holds(root))
+            return system;
+    return nullptr;
 }
 
 std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
@@ -28,26 +33,23 @@ std::optional<FamilyReport> familyComponents(const Root& root, std::size_t max,
     return report;
 }
 
-std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
-                                           std::vector<std::string>& messages,
-                                           std::vector<Entry>* others) {
-    if (max == 0 || root.exists("/var/lib/dpkg/status"))
-        return std::nullopt;
-    auto family = familyComponents(root, max, messages, others != nullptr);
-    if (!family)
-        return std::nullopt;
-    FamilyEntries found{family->family, {}};
+SystemBlocks familyBlocks(const Root& root, std::optional<FamilyReport> report, std::size_t max,
+                          Messages& messages, std::vector<Entry>* others) {
+    SystemBlocks found;
     auto& entries = found.entries;
-    bool haveKernel =
-        !family->components.empty() && family->components[0].entry.type == kinds::kKernel.type;
+    bool haveKernel = report && !report->components.empty() &&
+                      report->components[0].entry.type == kinds::kKernel.type;
     if (!haveKernel)
         if (auto kernel = kernelEntry(root, messages))
             entries.push_back(std::move(*kernel));
-    for (auto& component : family->components)
+    if (!report)
+        return found;
+    found.packagesRead = true;
+    for (auto& component : report->components)
         if (entries.size() < max)
             entries.push_back(std::move(component.entry));
     if (others)
-        for (auto& component : family->others)
+        for (auto& component : report->others)
             others->push_back(std::move(component.entry));
     return found;
 }

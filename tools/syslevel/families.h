@@ -60,18 +60,6 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
 std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
                                              std::vector<std::string>& messages, bool withOthers);
 
-// The report's blocks after the release on an rpm or pacman system without
-// a dpkg database: the kernel, then the family's components; nothing
-// where the family's database is missing or cannot be read.
-struct FamilyEntries {
-    Family family;
-    std::vector<Entry> entries;
-};
-// With others, every other installed package goes there.
-std::optional<FamilyEntries> familyEntries(const Root& root, std::size_t max,
-                                           std::vector<std::string>& messages,
-                                           std::vector<Entry>* others = nullptr);
-
 // What a component of the kind is called on the name line.
 inline constexpr const char* kBaseSetKind = kinds::kBaseSet.kind;
 inline constexpr const char* kReleaseKind = kinds::kReleasePackage.kind;

@@ -9,6 +9,7 @@
 #include "root.h"
 #include "snapshot.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -58,6 +59,48 @@ struct LoggedChanges {
     bool anyLog = false; // whether any record could be read
     Family family = Family::Deb;
 };
+// Of all logs of one package system together, at most this much is read.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 30;
+
+// Each line of a log and its rotations, oldest log first, within a budget.
+template <typename Take>
+void readOldestFirst(const Root& root, std::vector<std::string> files, LoggedChanges& result,
+                     Take take) {
+    std::reverse(files.begin(), files.end());
+    std::size_t budget = kMaxRecordBytes;
+    for (auto& path : files) {
+        auto file = root.open(path);
+        if (!file.isOpen()) {
+            if (!file.missing)
+                result.messages.push_back(path + ": " + file.error);
+            continue;
+        }
+        result.anyLog = true;
+        if (budget == 0) {
+            result.messages.push_back(path + ": not read, 1 GiB of records read before it");
+            continue;
+        }
+        LineReader reader(std::move(file), std::min(budget, LineReader::kMaxBytes));
+        std::string_view line;
+        while (reader.next(line))
+            take(line);
+        budget -= reader.bytesRead();
+        if (!reader.error.empty())
+            result.messages.push_back(path + ": " + reader.error);
+    }
+}
+
+// Of the package system below root (package_system.h).
 LoggedChanges loggedChanges(const Root& root, const std::string& since);
+
+// Each backend's reader of its logs: dpkg.log and its rotations; dnf's
+// history database, else dnf.rpm.log and its rotations, else zypper's
+// history; pacman.log.
+void dpkgLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                       LoggedChanges& result);
+void rpmLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                      LoggedChanges& result);
+void pacmanLoggedChanges(const Root& root, const std::string& since, ChangeFolder& folder,
+                         LoggedChanges& result);
 
 } // namespace syslevel

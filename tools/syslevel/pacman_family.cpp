@@ -3,6 +3,7 @@
 // base set: what the installed base package depends on, and HoldPkg.
 #include "component_kinds.h"
 #include "families.h"
+#include "package_system.h"
 #include "pacman.h"
 #include "text.h"
 #include "version_order.h"
@@ -193,5 +194,15 @@ std::optional<FamilyReport> pacmanComponents(const Root& root, std::size_t max,
     report.components.resize(reported);
     return report;
 }
+
+static SystemBlocks pacmanBlocks(const Root& root, std::size_t max, const Session&,
+                                 Messages& messages, std::vector<Entry>* others) {
+    return familyBlocks(root, pacmanComponents(root, max, messages, others != nullptr), max,
+                        messages, others);
+}
+
+// The pacman backend: the local database and pacman.log.
+const PackageSystem kPacmanSystem{Family::Pacman, hasPacmanDatabase, pacmanBlocks,
+                                  pacmanLoggedChanges};
 
 } // namespace syslevel

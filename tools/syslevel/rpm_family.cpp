@@ -3,6 +3,7 @@
 // widgets, then the base set and what dnf protects.
 #include "component_kinds.h"
 #include "families.h"
+#include "package_system.h"
 #include "rpm_history.h"
 #include "rpmdb.h"
 #include "text.h"
@@ -242,5 +243,18 @@ std::optional<FamilyReport> rpmComponents(const Root& root, std::size_t max,
     report.components.resize(reported);
     return report;
 }
+
+static bool holdsRpmDatabase(const Root& root) {
+    return findRpmDatabase(root).backend != RpmBackend::None;
+}
+
+static SystemBlocks rpmBlocks(const Root& root, std::size_t max, const Session&, Messages& messages,
+                              std::vector<Entry>* others) {
+    return familyBlocks(root, rpmComponents(root, max, messages, others != nullptr), max, messages,
+                        others);
+}
+
+// The rpm backend: rpmdb.sqlite, dnf's history or dnf.rpm.log, zypper's history.
+const PackageSystem kRpmSystem{Family::Rpm, holdsRpmDatabase, rpmBlocks, rpmLoggedChanges};
 
 } // namespace syslevel

@@ -30,9 +30,10 @@ std::optional<Entry> releaseEntry(const Root& root, Messages& messages);
 std::optional<Entry> kernelEntry(const Root& root, Messages& messages);
 std::optional<Entry> libcEntry(const Root& root, Messages& messages);
 
-// The packages users look for (C library, init system, windowing system,
-// toolkit) where installed, then the essential packages by name, at most
-// max in all. Missing when the system has no readable dpkg status database.
+// dpkg's packages for its backend (package_system.h): the packages users
+// look for (C library, init system, windowing system, toolkit) where
+// installed, then the essential packages by name, at most max in all.
+// Missing when the system has no readable dpkg status database.
 // With others, every other package dpkg knows (in any state but
 // not-installed) goes there, for the snapshot.
 std::optional<std::vector<Entry>> packageEntries(const Root& root, std::size_t max,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "family_priors.h"
-#include "page_fields.h"
 #include "report_form.h"
 #include "version_order.h"
 
@@ -155,12 +154,18 @@ struct Entry {
     std::optional<Family> family; // whose rules order the levels; none without a package system
 };
 
+// The report form's limits as the writer counts them: blocks, the longest
+// line before its line end, and the mark of a cut.
+inline constexpr std::size_t kMaxBlocks = report_form::kMaxComponents;
+inline constexpr std::size_t kMaxLine = report_form::kLineTextChars;
+using report_form::kCutMark;
+
 // How many characters each page field shows behind its leading blank, and
 // the longest tab label.
-inline constexpr std::size_t kVersionChars = page_fields::kShownVersionChars;
-inline constexpr std::size_t kIdChars = page_fields::kShownIdChars;
-inline constexpr std::size_t kCsdChars = page_fields::kShownCsdChars;
-inline constexpr std::size_t kTabChars = page_fields::kTabLabelChars;
+inline constexpr std::size_t kVersionChars = report_form::kShownVersionChars;
+inline constexpr std::size_t kIdChars = report_form::kShownIdChars;
+inline constexpr std::size_t kCsdChars = report_form::kShownCsdChars;
+inline constexpr std::size_t kTabChars = report_form::kTabLabelChars;
 
 // Report text: code page 437 for what it has, '?' for the rest and for
 // control characters; a tab becomes a blank.
