@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pm {
@@ -54,7 +55,8 @@ bool hasState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t stat
 
 // The atoms this file names. An atom stays the same while the server runs,
 // so the first question asks for all of them in one round trip and the
-// answers are kept for the toolkit's connection.
+// answers are kept for the toolkit's connection, which the server tells
+// from every other by the base of its resource ids.
 constexpr const char* kAtomNames[] = {"_NET_WM_STATE",
                                       "_NET_WM_STATE_SKIP_TASKBAR",
                                       "_NET_WM_ICON_NAME",
@@ -64,19 +66,25 @@ constexpr const char* kAtomNames[] = {"_NET_WM_STATE",
                                       "_NET_REQUEST_FRAME_EXTENTS",
                                       "_NET_FRAME_EXTENTS"};
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    static xcb_connection_t* askedOn = nullptr;
+std::map<std::string, xcb_atom_t>& atomsOf(xcb_connection_t* connection) {
+    static std::pair<xcb_connection_t*, uint32_t> askedOn{nullptr, 0};
     static std::map<std::string, xcb_atom_t> known;
-    if (askedOn != connection) {
-        askedOn = connection;
-        known.clear();
-        std::vector<xcb_intern_atom_cookie_t> cookies;
-        for (const char* each : kAtomNames)
-            cookies.push_back(askAtom(connection, each));
-        for (size_t i = 0; i < cookies.size(); ++i)
-            if (const xcb_atom_t atom = atomOf(connection, cookies[i]); atom != XCB_ATOM_NONE)
-                known[kAtomNames[i]] = atom;
-    }
+    const std::pair identity{connection, xcb_get_setup(connection)->resource_id_base};
+    if (askedOn == identity)
+        return known;
+    askedOn = identity;
+    known.clear();
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const char* name : kAtomNames)
+        cookies.push_back(askAtom(connection, name));
+    for (size_t i = 0; i < cookies.size(); ++i)
+        if (const xcb_atom_t atom = atomOf(connection, cookies[i]); atom != XCB_ATOM_NONE)
+            known[kAtomNames[i]] = atom;
+    return known;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    std::map<std::string, xcb_atom_t>& known = atomsOf(connection);
     if (const auto it = known.find(name); it != known.end())
         return it->second;
     const xcb_atom_t atom = atomOf(connection, askAtom(connection, name));
@@ -386,7 +394,9 @@ void setIconName(Window& w) {
     if (connection && w.widget && w.widget->isWindow() &&
         w.widget->testAttribute(Qt::WA_WState_Created)) {
         setIconNameOf(connection, static_cast<xcb_window_t>(w.widget->winId()), w.text);
-        xcb_flush(connection);
+        // A round trip: once this returns, the server has the new name for
+        // every other client to read.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 }
 
