@@ -78,13 +78,21 @@ void registerPredefinedClasses() {
 // The faces the program draws with, and the fallbacks the system would take
 // for what they lack. With only these in the font set, matching a font is
 // quick; everything else, the rendering settings above all, is the system's
-// configuration, read in full.
+// configuration, read in full. The faces are taken from their Type 1 files
+// alone: the X11 folder holds the same fonts again, and the toolkit never
+// draws with the OpenType copies, so neither folder is read at all.
 constexpr char kFontConfig[] = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
   <selectfont>
-    <rejectfont><pattern></pattern></rejectfont>
+    <rejectfont>
+      <glob>*/fonts/X11/Type1</glob>
+      <glob>*/fonts/X11/Type1/*</glob>
+      <glob>*/fonts/opentype/urw-base35</glob>
+      <glob>*/fonts/opentype/urw-base35/*</glob>
+      <pattern></pattern>
+    </rejectfont>
     <acceptfont>
       <pattern><patelt name="family"><string>Nimbus Sans</string></patelt></pattern>
       <pattern><patelt name="family"><string>Nimbus Roman</string></patelt></pattern>
