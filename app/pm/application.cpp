@@ -12,9 +12,11 @@
 #include "window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -77,13 +79,21 @@ void registerPredefinedClasses() {
 // The faces the program draws with, and the fallbacks the system would take
 // for what they lack. With only these in the font set, matching a font is
 // quick; everything else, the rendering settings above all, is the system's
-// configuration, read in full.
+// configuration, read in full. The faces are taken from their Type 1 files
+// alone: the X11 folder holds the same fonts again, and the toolkit never
+// draws with the OpenType copies, so neither folder is read at all.
 constexpr char kFontConfig[] = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
   <selectfont>
-    <rejectfont><pattern></pattern></rejectfont>
+    <rejectfont>
+      <glob>*/fonts/X11/Type1</glob>
+      <glob>*/fonts/X11/Type1/*</glob>
+      <glob>*/fonts/opentype/urw-base35</glob>
+      <glob>*/fonts/opentype/urw-base35/*</glob>
+      <pattern></pattern>
+    </rejectfont>
     <acceptfont>
       <pattern><patelt name="family"><string>Nimbus Sans</string></patelt></pattern>
       <pattern><patelt name="family"><string>Nimbus Roman</string></patelt></pattern>
@@ -145,14 +155,36 @@ void loadFontConfig() {
     FcInit();
 }
 
-// Reading the font configuration takes about as long as probing the display
-// and starting the toolkit, so they happen side by side; the toolkit finds
-// the configuration loaded. Without a display it says so in one line.
+// The X11 platform plugin, where the toolkit is to take X11 and looks for
+// its plugins only in its own folder; else empty.
+std::string x11PluginToLoad() {
+    const char* platform = variable("QT_QPA_PLATFORM");
+    const bool x11 = platform ? std::strncmp(platform, "xcb", 3) == 0 &&
+                                    std::strchr(":;", platform[3]) != nullptr
+                              : variable("DISPLAY") && !variable("WAYLAND_DISPLAY");
+    if (!x11 || variable("QT_QPA_PLATFORM_PLUGIN_PATH") || variable("QT_PLUGIN_PATH"))
+        return {};
+    return (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so"))
+        .toStdString();
+}
+
+// Loading the platform plugin and the libraries it needs, then reading the
+// font configuration, take about as long as probing the display and
+// starting the toolkit, so a helper thread does them side by side with
+// those: the toolkit finds the plugin loaded (it keeps it loaded, as the
+// toolkit does) and the configuration read.
+void prepareToolkit(const std::string& plugin) {
+    if (!plugin.empty())
+        dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    loadFontConfig();
+}
+
+// Without a display it says so in one line.
 QApplication* startToolkit() {
-    std::thread fonts(loadFontConfig);
     choosePlatform();
+    std::thread helper(prepareToolkit, x11PluginToLoad());
     if (const std::string problem = displayProblem(); !problem.empty()) {
-        fonts.join();
+        helper.join();
         std::fprintf(stderr, "quindle: %s\n", problem.c_str());
         std::exit(EXIT_FAILURE);
     }
@@ -163,7 +195,7 @@ QApplication* startToolkit() {
     static char* argv[] = {name.data(), nullptr};
     quietToolkitLog();
     auto* app = new QApplication(argc, argv);
-    fonts.join();
+    helper.join();
     return app;
 }
 

@@ -25,6 +25,7 @@ namespace pm {
 namespace {
 
 void placePages(Window& w);
+bool focusFirstItem(HWND page);
 
 // The book and what the view asks of the window, shared with the view.
 class BookWindow : public NotebookWindow {
@@ -36,6 +37,10 @@ class BookWindow : public NotebookWindow {
     void layOutPages() override {
         if (Window* w = findWindow(hwnd_))
             placePages(*w);
+    }
+    bool focusTopPage() override {
+        const notebook::Page* page = book.find(book.top);
+        return page && focusFirstItem(page->window);
     }
 
   private:
@@ -144,6 +149,31 @@ void placePages(Window& w) {
         else if (p->widget && p->widget->parentWidget() != view)
             p->widget->hide();
     }
+}
+
+// The page's first item with WS_TABSTOP that takes the focus, or else its
+// first item that takes it from the mouse, takes the focus.
+bool focusFirstItem(HWND page) {
+    const Window* p = findWindow(page);
+    if (!p)
+        return false;
+    QWidget* first = nullptr;
+    for (HWND child : p->children) {
+        const Window* item = findWindow(child);
+        QWidget* widget = item ? static_cast<QWidget*>(item->widget) : nullptr;
+        if (!widget || !widget->isVisible() || !widget->isEnabled() ||
+            widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (item->style & WS_TABSTOP) {
+            first = widget;
+            break;
+        }
+        if (!first)
+            first = widget;
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    return first != nullptr;
 }
 
 // After the top page changed: the tab column shows its tab, the page
@@ -384,7 +414,7 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         placePages(*w);
         break;
     case WM_QUERYDLGCODE:
-        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_WANTARROWS);
+        return MRFROMLONG(DLGC_WANTENTER | DLGC_WANTESCAPE | DLGC_WANTARROWS | DLGC_WANTTAB);
     case BKM_INSERTPAGE:
         return onInsertPage(*w, mp1, mp2);
     case BKM_DELETEPAGE:

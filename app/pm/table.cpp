@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace pm {
 namespace {
@@ -13,8 +14,10 @@ std::map<std::string, WindowClass>& classes() {
     return table;
 }
 
-std::map<HWND, std::unique_ptr<Window>>& windows() {
-    static std::map<HWND, std::unique_ptr<Window>> table;
+// Looked up on nearly every call, among the several hundred records of a
+// program's windows: hashed, not ordered; nothing walks it in order.
+std::unordered_map<HWND, std::unique_ptr<Window>>& windows() {
+    static std::unordered_map<HWND, std::unique_ptr<Window>> table;
     return table;
 }
 

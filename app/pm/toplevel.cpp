@@ -17,7 +17,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pm {
@@ -50,8 +53,44 @@ bool hasState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t stat
     return found;
 }
 
+// The atoms this file names. An atom stays the same while the server runs,
+// so the first question asks for all of them in one round trip and the
+// answers are kept for the toolkit's connection, which the server tells
+// from every other by the base of its resource ids.
+constexpr const char* kAtomNames[] = {"_NET_WM_STATE",
+                                      "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_WM_ICON_NAME",
+                                      "UTF8_STRING",
+                                      "_NET_SUPPORTING_WM_CHECK",
+                                      "_NET_SUPPORTED",
+                                      "_NET_REQUEST_FRAME_EXTENTS",
+                                      "_NET_FRAME_EXTENTS"};
+
+std::map<std::string, xcb_atom_t>& atomsOf(xcb_connection_t* connection) {
+    static std::pair<xcb_connection_t*, uint32_t> askedOn{nullptr, 0};
+    static std::map<std::string, xcb_atom_t> known;
+    const std::pair identity{connection, xcb_get_setup(connection)->resource_id_base};
+    if (askedOn == identity)
+        return known;
+    askedOn = identity;
+    known.clear();
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const char* name : kAtomNames)
+        cookies.push_back(askAtom(connection, name));
+    for (size_t i = 0; i < cookies.size(); ++i)
+        if (const xcb_atom_t atom = atomOf(connection, cookies[i]); atom != XCB_ATOM_NONE)
+            known[kAtomNames[i]] = atom;
+    return known;
+}
+
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    return atomOf(connection, askAtom(connection, name));
+    std::map<std::string, xcb_atom_t>& known = atomsOf(connection);
+    if (const auto it = known.find(name); it != known.end())
+        return it->second;
+    const xcb_atom_t atom = atomOf(connection, askAtom(connection, name));
+    if (atom != XCB_ATOM_NONE)
+        known[name] = atom;
+    return atom;
 }
 
 xcb_connection_t* x11Connection() {
@@ -104,10 +143,8 @@ bool readFrameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 // The window manager reads a window's states when it is mapped: a window
 // that is to have no entry in the task bar carries the skip state.
 void skipTaskBar(xcb_connection_t* connection, xcb_window_t window) {
-    const auto stateCookie = askAtom(connection, "_NET_WM_STATE");
-    const auto skipCookie = askAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t state = atomOf(connection, stateCookie);
-    const xcb_atom_t skip = atomOf(connection, skipCookie);
+    const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    const xcb_atom_t skip = atomNamed(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE ||
         hasState(connection, window, state, skip))
         return;
@@ -448,7 +485,9 @@ void setIconName(Window& w) {
     if (connection && w.widget && w.widget->isWindow() &&
         w.widget->testAttribute(Qt::WA_WState_Created)) {
         setIconNameOf(connection, static_cast<xcb_window_t>(w.widget->winId()), w.text);
-        xcb_flush(connection);
+        // A round trip: once this returns, the server has the new name for
+        // every other client to read.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 }
 

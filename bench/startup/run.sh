@@ -7,7 +7,8 @@
 # painted, the report command through the shell, the file read and removed,
 # then a window with one line of text). One probe (shown_probe)
 # starts, watches and closes every program alike. Then the first turn to
-# each page of quindle's notebook, which makes the page's widgets.
+# each page of quindle's notebook, which makes the page's widgets, and the
+# median of each start-up step over the rounds (startup_steps).
 #
 # Every program runs without a session bus (DBUS_SESSION_BUS_ADDRESS is
 # disabled:), as the tests run them: no program waits for or starts one.
@@ -21,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../../tests/fixtures/app
 . "$here/../../scripts/lib/xvfb.sh"
 
-for tool in quindle bare_window job_floor shown_probe first_turn; do
+for tool in quindle bare_window job_floor shown_probe first_turn startup_steps; do
     [ -x "$bin/$tool" ] || { echo "startup bench: $bin/$tool is missing" >&2; exit 1; }
 done
 
@@ -69,10 +70,22 @@ j_med=$(median "${j_times[@]}")
 awk -v qt="$q_med" -v bt="$b_med" -v tt="$t_med" -v jt="$j_med" -v qm="$q_mem" -v bm="$b_mem" \
     -v jm="$j_mem" 'BEGIN {
     printf "start-up to shown (median): quindle %d ms\n", qt
-    printf "  the job floor, plain Qt doing the same job: %d ms, ratio %.2f (target <= 1.0)\n", jt, qt / jt
+    printf "  the job floor, plain Qt doing the same job: %d ms, ratio %.2f (target <= 0.95)\n", jt, qt / jt
     printf "  a bare window:                              %d ms, ratio %.2f\n", bt, qt / bt
     printf "  a bare window with a line of text:          %d ms, ratio %.2f\n", tt, qt / tt
-    printf "peak memory (max RSS): quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.2);", qm, bm, qm / bm
+    printf "peak memory (max RSS): quindle %d kB, bare window %d kB, ratio %.2f (target <= 1.15);", qm, bm, qm / bm
     printf " job floor %d kB\n", jm
 }'
 (cd "$work" && "$bin/first_turn")
+for round in $(seq 1 "$rounds"); do
+    (cd "$work" && "$bin/startup_steps")
+done | awk '{ if (!($1 in n)) order[++k] = $1; v[$1, ++n[$1]] = $2 }
+END {
+    print "start-up steps (median ms):"
+    for (i = 1; i <= k; i++) {
+        s = order[i]; m = n[s]; delete a
+        for (j = 1; j <= m; j++) a[j] = v[s, j]
+        for (x = 1; x <= m; x++) for (y = x + 1; y <= m; y++) if (a[y] < a[x]) { t = a[x]; a[x] = a[y]; a[y] = t }
+        printf "  %-34s %6.2f\n", s, a[int((m + 1) / 2)]
+    }
+}'

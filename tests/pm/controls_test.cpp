@@ -100,7 +100,7 @@ TEST_F(Controls, EachControlSaysWhichKeysItUsesItself) {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(text, WM_QUERYDLGCODE, nullptr, nullptr)), DLGC_STATIC);
     HWND book = WinCreateWindow(HWND_OBJECT, WC_NOTEBOOK, "", 0, 0, 0, 100, 100, NULLHANDLE,
                                 HWND_TOP, 1, nullptr, nullptr);
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kAll);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, WM_QUERYDLGCODE, nullptr, nullptr)), kAll | DLGC_WANTTAB);
     WinDestroyWindow(book);
 }
 
@@ -118,7 +118,7 @@ TEST(DialogCodes, EachControlAnswersBeforeAndAfterItsWidgetIsMade) {
         {WC_BUTTON, BS_PUSHBUTTON, kBoth | DLGC_PUSHBUTTON},
         {WC_MLE, MLS_WORDWRAP, kAll | DLGC_WANTTAB | DLGC_MLE},
         {WC_STATIC, SS_TEXT, DLGC_STATIC},
-        {WC_NOTEBOOK, 0, kAll},
+        {WC_NOTEBOOK, 0, kAll | DLGC_WANTTAB},
     };
     const HWND parent = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 300, 200, NULLHANDLE,
                                         HWND_TOP, 1, nullptr, nullptr);

@@ -1,6 +1,8 @@
 // Starts the layer and says whose font configuration it took: "program"
 // when the font set holds only the faces the program draws with and their
-// fallbacks, "system" when it holds others as well.
+// fallbacks, each face from one file, "program with copies" when a face
+// comes from more than one file (the same font in another format or
+// folder), "system" when it holds other faces as well.
 #include "pm.h"
 
 #include <fontconfig/fontconfig.h>
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -32,13 +36,39 @@ bool onlyProgramFaces(FcFontSet* fonts) {
     return true;
 }
 
+// Whether each family and style is there once.
+bool eachFaceOnce(FcFontSet* fonts) {
+    std::set<std::string> faces;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        FcChar8* style = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
+            FcPatternGetString(fonts->fonts[i], FC_STYLE, 0, &style) != FcResultMatch)
+            continue;
+        const std::string face = std::string(reinterpret_cast<const char*>(family)) + "/" +
+                                 reinterpret_cast<const char*>(style);
+        if (!faces.insert(face).second) {
+            std::fprintf(stderr, "%s is there more than once\n", face.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* whoseFonts(FcFontSet* fonts) {
+    if (!fonts || fonts->nfont == 0)
+        return "none";
+    if (!onlyProgramFaces(fonts))
+        return "system";
+    return eachFaceOnce(fonts) ? "program" : "program with copies";
+}
+
 } // namespace
 
 int main() {
     HAB hab = WinInitialize(0);
     FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
-    const bool any = fonts && fonts->nfont > 0;
-    std::puts(!any ? "none" : onlyProgramFaces(fonts) ? "program" : "system");
+    std::puts(whoseFonts(fonts));
     WinTerminate(hab);
     return 0;
 }

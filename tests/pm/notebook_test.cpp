@@ -5,6 +5,7 @@
 #include "notebook/notebook_view.h"
 #include "support.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,9 +35,26 @@ const DLGITEM kPageItems[] = {
      "Prior CSD:", nullptr, 0},
 };
 const DLGTEMPLATE kPage{437, 0, kPageItems, 4};
-const RESOURCE kResources[] = {{RT_DIALOG, 9201, &kPage, sizeof kPage}};
+// A page whose second field is its one tab stop.
+const DLGITEM kStopItems[] = {
+    {WC_FRAME, 1101, 0, 0, 175, 138, WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_STATIC, 1102, 9, 110, 47, 9, SS_TEXT | WS_VISIBLE, 0, "Label:", nullptr, 0},
+    {WC_ENTRYFIELD, 1103, 11, 90, 104, 8, ES_READONLY | WS_VISIBLE, 0, "plain", nullptr, 0},
+    {WC_ENTRYFIELD, 1104, 11, 70, 104, 8, ES_READONLY | WS_TABSTOP | WS_VISIBLE, 0, "stop", nullptr,
+     0},
+};
+const DLGTEMPLATE kStopPage{437, 0, kStopItems, 4};
+// A page of texts only: no item takes the focus.
+const DLGITEM kTextItems[] = {
+    {WC_FRAME, 1201, 0, 0, 175, 138, WS_VISIBLE, 0, "", nullptr, 0},
+    {WC_STATIC, 1202, 9, 110, 100, 9, SS_TEXT | WS_VISIBLE, 0, "About", nullptr, 0},
+};
+const DLGTEMPLATE kTextPage{437, 0, kTextItems, 2};
+const RESOURCE kResources[] = {{RT_DIALOG, 9201, &kPage, sizeof kPage},
+                               {RT_DIALOG, 9202, &kStopPage, sizeof kStopPage},
+                               {RT_DIALOG, 9203, &kTextPage, sizeof kTextPage}};
 struct Registered {
-    Registered() { PmAddResources(kResources, 1); }
+    Registered() { PmAddResources(kResources, 3); }
 } registered;
 
 // Page turns the owner was told of: the page on top before and after.
@@ -288,6 +306,48 @@ TEST_F(Notebook, KeysTurnPagesButEnterOnAPageLeavesItInPlace) {
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(WinIsWindowVisible(page)) << "the page procedure swallows the commands";
     EXPECT_EQ(query(0, BKA_TOP), first);
+}
+
+// Tab from the notebook goes into the top page: to its first tab stop, or
+// where it has none to its first item that takes the focus; Tab and
+// Shift+Tab from there come back to the notebook, which the page's dialog
+// leaves them to. Shift+Tab from the notebook goes into the page alike. A
+// page where nothing takes the focus leaves it on the notebook.
+TEST_F(Notebook, TabGoesIntoTheTopPageAndBackToTheNotebook) {
+    const struct {
+        ULONG resource, focus; // 0: the notebook keeps it
+    } table[] = {{9201, 1002}, {9202, 1104}, {9203, 0}};
+    WinShowWindow(client, TRUE);
+    WinShowWindow(book, TRUE);
+    pm::realisedWidget(client)->activateWindow();
+    const ULONG behind = insert(BKA_LAST);
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(behind), MPFROMHWND(loadPage()));
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.resource);
+        const ULONG id = insert(BKA_FIRST);
+        const HWND page = WinLoadDlg(book, book, pageProc, NULLHANDLE, row.resource, nullptr);
+        WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page));
+        WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(id), nullptr);
+        view()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), view());
+        QWidget* item = row.focus ? pm::realisedWidget(WinWindowFromID(page, row.focus)) : view();
+        const struct {
+            Qt::Key into, back;
+            const char* keys;
+        } moves[] = {{Qt::Key_Tab, Qt::Key_Tab, "Tab, Tab"},
+                     {Qt::Key_Backtab, Qt::Key_Backtab, "Shift+Tab, Shift+Tab"},
+                     {Qt::Key_Tab, Qt::Key_Backtab, "Tab, Shift+Tab"}};
+        const auto mods = [](Qt::Key k) {
+            return k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        };
+        for (const auto& move : moves) {
+            QTest::keyClick(view(), move.into, mods(move.into));
+            EXPECT_EQ(QApplication::focusWidget(), item) << "into the page: " << move.keys;
+            QTest::keyClick(QApplication::focusWidget(), move.back, mods(move.back));
+            EXPECT_EQ(QApplication::focusWidget(), view()) << "back: " << move.keys;
+        }
+        EXPECT_EQ(query(0, BKA_TOP), id) << "no key turned the page";
+    }
 }
 
 // What a page's record answers, through the platform's queries only.

@@ -3,6 +3,7 @@
 // arrows the tab column.
 #include "notebook_view.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -169,4 +170,19 @@ void NotebookView::focusInEvent(QFocusEvent*) {
 
 void NotebookView::focusOutEvent(QFocusEvent*) {
     update(tabRect(book_.cursorTab()));
+}
+
+// Tab and Shift+Tab go from the notebook into its top page, and from the
+// page back to the notebook's tab where the page's dialog moves the focus
+// no further. On a page where no item takes the focus it stays here.
+bool NotebookView::focusNextPrevChild(bool next) {
+    if (hasFocus()) {
+        window_->focusTopPage();
+        return true;
+    }
+    if (isAncestorOf(QApplication::focusWidget())) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }

@@ -22,6 +22,9 @@ class NotebookWindow {
     // The view came on the screen or took another font: the top page's
     // window takes its place in the page area.
     virtual void layOutPages() = 0;
+    // Puts the focus on the top page's first item that takes it; false
+    // where no item does.
+    virtual bool focusTopPage() = 0;
 
     notebook::Book book;
 };
@@ -73,6 +76,7 @@ class NotebookView : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void turnBy(int step);
