@@ -1,12 +1,13 @@
-// The frame's own title bar where the window system draws none (Wayland
-// without the compositor's decorations): the platform's 18 pixels with the
-// icon, the title centred, and a minimise and a close button as the
-// creation flags ask; never a maximise button. A drag moves the window (the
-// compositor moves it), the buttons send the frame the system commands
-// Minimise and Close, as a double click on the icon (the system menu) closes.
+// The frame's own title bar where the window system draws none (Wayland,
+// where the compositor offers no decorations of its own: weston, mutter): the platform's 18 pixels
+// with the icon, the title centred, and a minimise and a close button as the creation flags ask;
+// never a maximise button. A drag moves the window (the compositor moves it), the buttons send the
+// frame the system commands Minimise and Close, as a double click on the icon (the system menu)
+// closes.
 #include "titlebar.h"
 
 #include "cp437.h"
+#include "display_probe.h"
 #include "presparam.h"
 #include "queue.h"
 #include "toplevel.h"
@@ -152,14 +153,17 @@ class TitleBar : public QWidget {
     Part pressed_ = Part::None;
 };
 
-bool onWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+// Qt's own decorations are off on Wayland; a compositor that offers to
+// draw decorations draws them (the toolkit leaves the choice to it).
+bool windowSystemDrawsNone() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+           !compositorDrawsDecorations();
 }
 
 } // namespace
 
 bool drawsOwnTitleBar(const Window& w) {
-    return isTopLevel(w) && (frameFlagsOf(w) & FCF_TITLEBAR) && onWayland();
+    return isTopLevel(w) && (frameFlagsOf(w) & FCF_TITLEBAR) && windowSystemDrawsNone();
 }
 
 QSize topLevelSize(const Window& w) {
