@@ -11,6 +11,7 @@
 #include "geometry.h"
 #include "queue.h"
 #include "realise.h"
+#include "titlebar.h"
 #include "toplevel.h"
 
 #include <QAbstractNativeEventFilter>
@@ -110,7 +111,7 @@ void takeBackMoveOfState(Window& w) {
 // state brings the size back).
 bool hasOtherSize(const Window& w) {
     const QWidget* widget = w.widget;
-    return widget && hasFixedSize(w) && widget->size() != QSize(clientWidth(w), clientHeight(w)) &&
+    return widget && hasFixedSize(w) && widget->size() != topLevelSize(w) &&
            !(widget->windowState() &
              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }

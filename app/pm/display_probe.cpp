@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace pm {
 namespace {
@@ -55,9 +57,74 @@ Answer x11Answer(const char* display) {
     return answered.get() ? Answer::Yes : Answer::Refused;
 }
 
-// A Wayland compositor must take the connection and answer a sync request
-// (wl_display.sync, object 1, opcode 0, new callback 2).
+// Whether the compositor last asked offers to draw the decorations of a
+// window (the xdg-decoration protocol), where the toolkit asks it to.
+bool compositorDecorates = false;
+
+constexpr std::uint32_t kDisplayObject = 1, kRegistryObject = 2, kCallbackObject = 3;
+// At most this much of the compositor's answer is read.
+constexpr std::size_t kMostAnswer = 1 << 16;
+
+std::uint32_t word(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// The interface named by the wl_registry.global event from at to end (its
+// header, then the global's name, the interface as a counted string and
+// the version), or empty.
+std::string globalInterface(const std::string& bytes, std::size_t at, std::size_t end) {
+    constexpr std::size_t kText = 16; // after the header, the name and the length
+    if (end - at < kText)
+        return {};
+    const std::uint32_t length = word(bytes, at + 12);
+    if (length == 0 || length > end - at - kText)
+        return {};
+    return std::string(bytes.data() + at + kText, length - 1);
+}
+
+// Reads the compositor's events until the sync's callback is done: true
+// when it came. Each event is its object, its size and opcode, its
+// arguments.
+bool readGlobals(int fd, std::chrono::steady_clock::time_point deadline,
+                 std::vector<std::string>& interfaces) {
+    std::string bytes;
+    std::size_t at = 0;
+    for (;;) {
+        while (bytes.size() - at >= 8) {
+            const std::uint32_t object = word(bytes, at), sizeAndOpcode = word(bytes, at + 4);
+            const std::size_t size = sizeAndOpcode >> 16;
+            if (size < 8 || size % 4)
+                return false;
+            if (bytes.size() - at < size)
+                break;
+            if (object == kCallbackObject && (sizeAndOpcode & 0xFFFF) == 0)
+                return true;
+            if (object == kRegistryObject && (sizeAndOpcode & 0xFFFF) == 0)
+                interfaces.push_back(globalInterface(bytes, at, at + size));
+            at += size;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (bytes.size() >= kMostAnswer || left.count() <= 0 ||
+            ::poll(&ready, 1, int(left.count())) <= 0)
+            return false;
+        char chunk[4096];
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            return false;
+        bytes.append(chunk, std::size_t(got));
+    }
+}
+
+// A Wayland compositor must take the connection and answer: the probe asks
+// for its registry (wl_display.get_registry, object 1, opcode 1, new
+// registry 2) and a sync (opcode 0, new callback 3), and reads the globals
+// it offers up to the sync's end.
 Answer waylandAnswer(const std::string& path) {
+    compositorDecorates = false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
@@ -68,14 +135,21 @@ Answer waylandAnswer(const std::string& path) {
         return Answer::Refused;
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
     Answer answer = Answer::Refused;
-    const std::uint32_t sync[3] = {1, 12u << 16, 2};
+    const std::uint32_t requests[6] = {kDisplayObject, 12u << 16 | 1, kRegistryObject,
+                                       kDisplayObject, 12u << 16,     kCallbackObject};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-        ::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof sync)) {
+        ::send(fd, requests, sizeof requests, MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(sizeof requests)) {
         pollfd reply{fd, POLLIN, 0};
         const int ready = ::poll(&reply, 1, kAnswerSeconds * 1000);
         answer = ready == 0                 ? Answer::Silent
                  : (reply.revents & POLLIN) ? Answer::Yes
                                             : Answer::Refused;
+        std::vector<std::string> interfaces;
+        if (answer == Answer::Yes && readGlobals(fd, deadline, interfaces))
+            compositorDecorates = std::find(interfaces.begin(), interfaces.end(),
+                                            "zxdg_decoration_manager_v1") != interfaces.end();
     }
     ::close(fd);
     return answer;
@@ -154,6 +228,10 @@ std::string platformProblem(const QString& entry) {
 }
 
 } // namespace
+
+bool compositorDrawsDecorations() {
+    return compositorDecorates;
+}
 
 std::string displayProblem() {
     const char* platform = variable("QT_QPA_PLATFORM");

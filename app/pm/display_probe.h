@@ -11,4 +11,9 @@ namespace pm {
 // line, without the program's name, that says why not and what works.
 std::string displayProblem();
 
+// Whether the Wayland compositor that the display check found offers to
+// draw windows' decorations itself (xdg-decoration: KWin, sway; not weston
+// nor mutter).
+bool compositorDrawsDecorations();
+
 } // namespace pm

@@ -13,6 +13,7 @@
 #include "queue.h"
 #include "realise.h"
 #include "resources.h"
+#include "titlebar.h"
 #include "window.h"
 
 #include <QIcon>
@@ -105,6 +106,7 @@ MRESULT onSetText(Window& w) {
             w.widget->setWindowTitle(title);
         w.widget->setAccessibleName(title);
         setIconName(w);
+        w.widget->update();
     }
     return MRFROMLONG(TRUE);
 }
@@ -123,6 +125,7 @@ void FrameState::realised(Window& w) {
     if ((top.frameFlags & FCF_ICON) && loadPointer(top.iconModule, top.iconId, top.icon))
         widget->setWindowIcon(QIcon(QPixmap::fromImage(top.icon)));
     placeWidget(w);
+    addOwnTitleBar(w);
 }
 
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -6,6 +6,7 @@
 
 #include "queue.h"
 #include "realise.h"
+#include "titlebar.h"
 #include "toplevel.h"
 
 #include <QCoreApplication>
@@ -137,12 +138,14 @@ void syncFromWidget(Window& w) {
         const FrameExtents d = decorationsOf(w);
         const QRect client = widget->geometry();
         const bool fixed = hasFixedSize(w);
-        if (fixed && (client.size() != QSize(clientWidth(w), clientHeight(w)) ||
+        if (fixed && (client.size() != topLevelSize(w) ||
                       (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
                       inLargeState(w)))
             return;
         cx = fixed ? w.cx : client.width() + platform.left + platform.right;
-        cy = fixed ? w.cy : client.height() + platform.top + platform.bottom;
+        // The title bar the layer draws itself is inside the toolkit window.
+        const int drawn = topLevelSize(w).height() - clientHeight(w);
+        cy = fixed ? w.cy : client.height() - drawn + platform.top + platform.bottom;
         x = client.x() - d.left;
         y = screenHeight() - (client.y() + client.height() + d.bottom);
     } else {

@@ -4,6 +4,7 @@
 
 #include "presparam.h"
 #include "queue.h"
+#include "titlebar.h"
 #include "toplevel.h"
 
 #include <QGuiApplication>
@@ -173,7 +174,7 @@ void placeWidget(Window& w) {
         return;
     QWidget* widget = w.widget;
     if (isTopLevel(w)) {
-        const QSize size(clientWidth(w), clientHeight(w));
+        const QSize size = topLevelSize(w);
         // A Wayland compositor may maximise or make full screen any window,
         // and then the window must take the size it is given; so there the
         // toolkit is given no bounds, and a fixed frame leaves the state and

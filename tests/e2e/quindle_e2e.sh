@@ -155,6 +155,24 @@ window_box() {
         tr -d +
 }
 
+# The frame's own title bar in picture $1, the frame's top-left corner at
+# $2,$3: the icon on the left, the minimise and close buttons at the right
+# end, the title between, and no maximise button: the cell before the
+# minimise button and the ones before it up to the title are the bar's
+# colour alone.
+expect_own_title_bar() {
+    for cell in "icon 16x16+$(($2 + 1))+$(($3 + 1))" "minimise 16x16+$(($2 + 428 - 35))+$(($3 + 1))" \
+        "close 16x16+$(($2 + 428 - 17))+$(($3 + 1))"; do
+        set -- "$1" "$2" "$3" $cell
+        [ "$(colours_in "$1" "$5")" -gt 1 ] || fail "no $4 in the title bar"
+        set -- "$1" "$2" "$3"
+    done
+    plain=$(colours_in "$1" "100x16+$(($2 + 428 - 136))+$(($3 + 1))")
+    [ "$plain" = 1 ] || fail "the title bar before the minimise button has $plain colours: a maximise button?"
+    ink=$(colours_in "$1" "60x16+$(($2 + 184))+$(($3 + 1))")
+    [ "$ink" -gt 1 ] || fail "no title in the middle of the title bar"
+}
+
 # Waits up to two seconds for window $1 to reach the ICCCM state $2 (Normal
 # or Iconic), which every window manager sets, whether it unmaps a
 # minimised window or not.
@@ -393,57 +411,87 @@ wayland)
     [ -z "$(xdotool search --name '^Quindle$' 2>/dev/null)" ] ||
         fail "an X window Quindle where only Wayland is offered"
     kill -0 "$pid" 2>/dev/null || { fail "quindle did not start on Wayland: $(cat "$artefacts/stderr.txt")"; exit 1; }
-    import -window root "$artefacts/under-weston.png"
-    # What stands on weston's black desktop is the window with Qt's
-    # decorations (3 pixels around, a title bar of 30 above the client).
+    # weston's x11 backend moves its pointer by how far the X pointer moves:
+    # it is brought to the corner first, before every gesture.
     xdotool mousemove 0 0
     sleep 0.3
     import -window root "$artefacts/under-weston.png"
+    # What stands on weston's black desktop is the frame alone: its own
+    # title bar of 18 pixels above the 428 x 352 client, nothing around.
     box=$(window_box "$artefacts/under-weston.png")
     read -r bw bh bx by <<<"$box"
-    echo "decorated window at $bx,$by ${bw}x$bh"
-    [ "${bw}x$bh" = 434x385 ] || fail "the decorated window is ${bw}x$bh, not a 428x352 client"
-    convert "$artefacts/under-weston.png" -crop "428x352+$((bx + 3))+$((by + 30))" +repage \
+    echo "frame at $bx,$by ${bw}x$bh"
+    [ "${bw}x$bh" = 428x370 ] || fail "the frame is ${bw}x$bh, not 428x370"
+    convert "$artefacts/under-weston.png" -crop "428x352+$bx+$((by + 18))" +repage \
         "$artefacts/notebook.png"
     expect_whole_notebook "$artefacts/notebook.png"
-    # weston's x11 backend moves its pointer by how far the X pointer moves:
-    # it is brought to the corner first.
-    xdotool mousemove 0 0
-    sleep 0.2
-    # weston's own keys for maximised and full screen: the program stays, at
-    # its size.
-    for keys in super+shift+m super+shift+f; do
-        xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+    expect_own_title_bar "$artefacts/under-weston.png" "$bx" "$by"
+    # weston's own keys for maximised and full screen, and a double click on
+    # the title bar: the program stays, at its size.
+    for gesture in super+shift+m super+shift+f double-click; do
+        xdotool mousemove 0 0
+        sleep 0.2
+        xdotool mousemove $((bx + 100)) $((by + 9)) click 1
         sleep 0.3
-        xdotool key $keys
+        if [ $gesture = double-click ]; then
+            xdotool click --repeat 2 --delay 80 1
+        else
+            xdotool key $gesture
+        fi
         sleep 1
         xdotool mousemove 0 0
         sleep 0.3
-        kill -0 "$pid" 2>/dev/null || { fail "$keys ended quindle: $(tail -n 3 "$artefacts/stderr.txt")"; exit 1; }
-        import -window root "$artefacts/after-$keys.png"
-        read -r aw ah _ <<<"$(window_box "$artefacts/after-$keys.png")"
-        [ "${aw}x$ah" = 434x385 ] || fail "after $keys the window is ${aw}x$ah"
+        kill -0 "$pid" 2>/dev/null || { fail "$gesture ended quindle: $(tail -n 3 "$artefacts/stderr.txt")"; exit 1; }
+        import -window root "$artefacts/after-$gesture.png"
+        read -r aw ah ax ay <<<"$(window_box "$artefacts/after-$gesture.png")"
+        [ "${aw}x$ah" = 428x370 ] || fail "after $gesture the frame is ${aw}x$ah"
     done
-    # Qt's decorations on Wayland draw a maximise button whatever the window
-    # asks (Qt 6.4); clicking it leaves the window as it was.
+    # A drag of the title bar moves the window with the pointer, up and to
+    # the right, where the whole frame stays on the screen.
     xdotool mousemove 0 0
     sleep 0.2
-    xdotool mousemove $((bx + bw - 3 - 8 - 18 - 5 - 9)) $((by + 15)) click 1
-    sleep 1
-    kill -0 "$pid" 2>/dev/null || { fail "the maximise button ended quindle: $(tail -n 3 "$artefacts/stderr.txt")"; exit 1; }
+    xdotool mousemove $((ax + 100)) $((ay + 9)) mousedown 1
+    sleep 0.2
+    for step in 1 2 3 4 5 6; do
+        xdotool mousemove $((ax + 100 + 10 * step)) $((ay + 9 - 8 * step))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.5
     xdotool mousemove 0 0
     sleep 0.3
-    import -window root "$artefacts/after-maximise-button.png"
-    read -r aw ah ax ay <<<"$(window_box "$artefacts/after-maximise-button.png")"
-    [ "${aw}x$ah" = 434x385 ] || fail "after the maximise button the window is ${aw}x$ah"
+    import -window root "$artefacts/after-drag.png"
+    read -r dw dh dx dy <<<"$(window_box "$artefacts/after-drag.png")"
+    echo "after the drag the frame is at $dx,$dy ${dw}x$dh"
+    [ "$dx,$dy ${dw}x$dh" = "$((ax + 60)),$((ay - 48)) 428x370" ] ||
+        fail "the drag from $ax,$ay by 60,-48 left the frame at $dx,$dy ${dw}x$dh"
     # The close button at the title bar's right end.
     xdotool mousemove 0 0
     sleep 0.2
-    xdotool mousemove $((ax + aw - 3 - 8 - 9)) $((ay + 15)) click 1
+    xdotool mousemove $((dx + 428 - 9)) $((dy + 9)) click 1
     wait_for_exit "$pid" 10
     pid=
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the close button, not 0"
-    # Alt+F4 in a second run.
+    # The minimise button: weston takes the window off its desktop, and
+    # offers no way back to it; the program goes on until it is ended.
+    start_quindle one.txt
+    sleep 3
+    xdotool mousemove 0 0
+    sleep 0.2
+    import -window root "$artefacts/before-minimise.png"
+    read -r mw mh mx my <<<"$(window_box "$artefacts/before-minimise.png")"
+    xdotool mousemove $((mx + 428 - 27)) $((my + 9)) click 1
+    sleep 1
+    xdotool mousemove 0 0
+    sleep 0.3
+    import -window root "$artefacts/after-minimise.png"
+    colours=$(colours_in "$artefacts/after-minimise.png" "${mw}x$mh+$mx+$my")
+    [ "$colours" = 1 ] || fail "after the minimise button the frame is still shown ($colours colours)"
+    kill -0 "$pid" 2>/dev/null || fail "the minimise button ended quindle"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
+    # Alt+F4 in a third run.
     start_quindle one.txt
     sleep 3
     xdotool mousemove 0 0
