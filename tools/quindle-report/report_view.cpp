@@ -30,28 +30,6 @@ std::string hexEscape(const char* format, unsigned char byte) {
     return escape;
 }
 
-// The short escape of a byte, as C writes it, or nullptr when it has none.
-const char* shortEscape(unsigned char byte) {
-    switch (byte) {
-    case '"':
-        return "\\\"";
-    case '\\':
-        return "\\\\";
-    case '\b':
-        return "\\b";
-    case '\f':
-        return "\\f";
-    case '\n':
-        return "\\n";
-    case '\r':
-        return "\\r";
-    case '\t':
-        return "\\t";
-    default:
-        return nullptr;
-    }
-}
-
 // A text for the terminal as the window draws it: code page 437 in UTF-8,
 // with stand-ins for what the locale cannot show (">>" for the cut mark),
 // control characters escaped as in C so that no byte moves the cursor.
@@ -59,7 +37,7 @@ std::string shown(const std::string& text) {
     std::string out;
     for (unsigned char byte : text) {
         if (byte == '\n' || byte == '\r' || byte == '\t')
-            out += shortEscape(byte);
+            out += terminal_text::shortEscape(byte);
         else if (byte < 0x20 || byte == 0x7F)
             out += hexEscape("\\x%02x", byte);
         else

@@ -35,8 +35,7 @@ bool isControl(std::uint32_t value) {
     return value < 0x20 || (value >= 0x7F && value < 0xA0) || isBidiControl(value);
 }
 
-// The short escape of a character in JSON, or nullptr when it has none.
-static const char* shortEscape(std::uint32_t value) {
+const char* shortEscape(std::uint32_t value) {
     switch (value) {
     case '"':
         return "\\\"";

@@ -25,6 +25,10 @@ bool isBidiControl(std::uint32_t value);
 // terminal may act on.
 bool isControl(std::uint32_t value);
 
+// The short escape of a character, as C and JSON write it (\n, \t, \" and
+// the like), or nullptr when it has none.
+const char* shortEscape(std::uint32_t value);
+
 // A UTF-8 text as a JSON string: quote and backslash escaped, control and
 // bidirectional characters escaped (\n, \t and the like, else \u001b), every
 // stray byte U+FFFD, so that the line stays valid JSON and moves no terminal.
