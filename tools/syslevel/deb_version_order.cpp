@@ -12,22 +12,13 @@
 // odd characters are only warned about by dpkg and are ordered here as it
 // orders them. tests/fixtures/syslevel/debian_version_pairs.txt holds the
 // verdicts dpkg gave for hard pairs.
+#include "text.h"
 #include "version_order.h"
 
 #include <cstdint>
 
 namespace syslevel {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 struct DebianVersion {
     std::string_view epoch = "0"; // digits

@@ -2,19 +2,14 @@
 // vercmp(8) (epoch, then version, then release where both have one) and
 // the version and release rules of PKGBUILD(5); checked against vercmp
 // itself in the tests. libalpm is not linked (it would add 35 packages).
+#include "text.h"
 #include "version_order.h"
 
 namespace syslevel {
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool isAlnum(char c) {
-    return isDigit(c) || isAlpha(c);
+    return isDigit(c) || isLetter(c);
 }
 
 int sign(int value) {
@@ -38,7 +33,7 @@ int compareSegments(std::string_view a, std::string_view b) {
         if (i - startA != j - startB)
             return i - startA < j - startB ? -1 : 1;
         bool number = isDigit(a[i]);
-        auto inRun = number ? isDigit : isAlpha;
+        auto inRun = number ? isDigit : isLetter;
         std::size_t endA = i, endB = j;
         while (endA < a.size() && inRun(a[endA]))
             ++endA;
@@ -67,7 +62,7 @@ int compareSegments(std::string_view a, std::string_view b) {
     if (i == a.size() && j == b.size())
         return 0;
     // What is left decides: letters left are a pre-release, below the end.
-    if ((i == a.size() && !isAlpha(b[j])) || (i < a.size() && isAlpha(a[i])))
+    if ((i == a.size() && !isLetter(b[j])) || (i < a.size() && isLetter(a[i])))
         return -1;
     return 1;
 }

@@ -1,16 +1,9 @@
 // The short forms that let a version and a level fit their page fields.
 #include "syslevel.h"
+#include "text.h"
 
 namespace syslevel {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool isWordChar(char c) {
     return isDigit(c) || isLetter(c);

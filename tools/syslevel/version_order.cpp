@@ -1,5 +1,6 @@
 // The one place where a family's order is chosen.
 #include "version_order.h"
+#include "text.h"
 
 namespace syslevel {
 
@@ -32,10 +33,6 @@ std::optional<int> compareVersions(Family family, std::string_view a, std::strin
         break;
     }
     return compareDebianVersions(a, b);
-}
-
-static bool isDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Digit runs as numbers, the rest byte by byte.
