@@ -173,6 +173,18 @@ expect_own_title_bar() {
     [ "$ink" -gt 1 ] || fail "no title in the middle of the title bar"
 }
 
+# Points weston's pointer at $1,$2 of the screen. weston's x11 backend
+# moves its pointer by how far the X pointer moves, so it is brought to the
+# corner first; each move is given time to reach weston before a button
+# goes down, which a busy machine would otherwise deliver where the pointer
+# was.
+weston_point() {
+    xdotool mousemove 0 0
+    sleep 0.3
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+}
+
 # Waits up to two seconds for window $1 to reach the ICCCM state $2 (Normal
 # or Iconic), which every window manager sets, whether it unmaps a
 # minimised window or not.
@@ -429,9 +441,8 @@ wayland)
     # weston's own keys for maximised and full screen, and a double click on
     # the title bar: the program stays, at its size.
     for gesture in super+shift+m super+shift+f double-click; do
-        xdotool mousemove 0 0
-        sleep 0.2
-        xdotool mousemove $((bx + 100)) $((by + 9)) click 1
+        weston_point $((bx + 100)) $((by + 9))
+        xdotool click 1
         sleep 0.3
         if [ $gesture = double-click ]; then
             xdotool click --repeat 2 --delay 80 1
@@ -448,9 +459,8 @@ wayland)
     done
     # A drag of the title bar moves the window with the pointer, up and to
     # the right, where the whole frame stays on the screen.
-    xdotool mousemove 0 0
-    sleep 0.2
-    xdotool mousemove $((ax + 100)) $((ay + 9)) mousedown 1
+    weston_point $((ax + 100)) $((ay + 9))
+    xdotool mousedown 1
     sleep 0.2
     for step in 1 2 3 4 5 6; do
         xdotool mousemove $((ax + 100 + 10 * step)) $((ay + 9 - 8 * step))
@@ -465,10 +475,16 @@ wayland)
     echo "after the drag the frame is at $dx,$dy ${dw}x$dh"
     [ "$dx,$dy ${dw}x$dh" = "$((ax + 60)),$((ay - 48)) 428x370" ] ||
         fail "the drag from $ax,$ay by 60,-48 left the frame at $dx,$dy ${dw}x$dh"
-    # The close button at the title bar's right end.
-    xdotool mousemove 0 0
-    sleep 0.2
-    xdotool mousemove $((dx + 428 - 9)) $((dy + 9)) click 1
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    # The close button at the title bar's right end, in a run of its own.
+    start_quindle one.txt
+    sleep 3
+    weston_point 0 0
+    import -window root "$artefacts/before-close.png"
+    read -r cw ch cx cy <<<"$(window_box "$artefacts/before-close.png")"
+    weston_point $((cx + 428 - 9)) $((cy + 9))
+    xdotool click 1
     wait_for_exit "$pid" 10
     pid=
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the close button, not 0"
@@ -480,7 +496,8 @@ wayland)
     sleep 0.2
     import -window root "$artefacts/before-minimise.png"
     read -r mw mh mx my <<<"$(window_box "$artefacts/before-minimise.png")"
-    xdotool mousemove $((mx + 428 - 27)) $((my + 9)) click 1
+    weston_point $((mx + 428 - 27)) $((my + 9))
+    xdotool click 1
     sleep 1
     xdotool mousemove 0 0
     sleep 0.3
@@ -494,8 +511,8 @@ wayland)
     # Alt+F4 in a third run.
     start_quindle one.txt
     sleep 3
-    xdotool mousemove 0 0
-    xdotool mousemove 300 300 click 1
+    weston_point 300 300
+    xdotool click 1
     sleep 0.3
     xdotool key alt+F4
     wait_for_exit "$pid" 10
