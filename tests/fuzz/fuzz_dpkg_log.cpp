@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     // The prior level of each package brought to a version is the old
-    // version of an upgrade to it, never that version itself. The first few
-    // are enough to keep each run quick.
+    // version of an upgrade to it (cut to the field bound, as every value
+    // syslevel keeps), never that version itself. The first few are enough
+    // to keep each run quick.
     std::vector<syslevel::Installed> asked;
     for (const auto& event : events) {
         if (asked.size() == 16)
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         bool recorded = false;
         for (const auto& event : events)
             recorded = recorded || (event.upgrade && event.package == asked[i].name &&
-                                    event.from == prior && event.to == asked[i].version);
+                                    event.from.substr(0, syslevel::kMaxFieldValue) == prior &&
+                                    event.to == asked[i].version);
         FUZZ_CHECK(recorded, "prior version %s of %s is in no upgrade", shown(prior).c_str(),
                    shown(asked[i].name).c_str());
     }
