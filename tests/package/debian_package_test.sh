@@ -71,7 +71,10 @@ done
 
 # 2. Lintian: errors fail the test, warnings are shown.
 if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
+    # lintian leaves a database of its own in TMPDIR (mldbm-elf-*): it gets
+    # one inside the work folder, which goes with the test.
+    mkdir -p "$work/tmp"
+    TMPDIR="$work/tmp" lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
     status=$?
     grep -v '^running with root privileges' "$work/lintian.log"
     [ $status -eq 0 ] || fail "lintian finds errors"
