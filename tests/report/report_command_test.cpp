@@ -428,6 +428,19 @@ bool running(pid_t pid) {
     return state != "Z";
 }
 
+// Whether any of the processes still runs a second after the program
+// ended; each is killed afterwards, so that none outlives the test.
+bool anyLeftRunning(const std::vector<pid_t>& pids) {
+    bool left = false;
+    for (pid_t pid : pids) {
+        for (int i = 0; i < 100 && running(pid); ++i)
+            std::this_thread::sleep_for(10ms);
+        left = left || running(pid);
+        kill(pid, SIGKILL);
+    }
+    return left;
+}
+
 std::vector<pid_t> pidsIn(const std::string& file) {
     std::ifstream in(file);
     std::vector<pid_t> pids;
@@ -499,14 +512,7 @@ TEST_P(ReportCommandHung, SignalEndsCommandAndProgram) {
     ASSERT_NE(status, -1) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal)
         << "wait status " << status;
-    bool left = false;
-    for (pid_t pid : hung) {
-        for (int i = 0; i < 100 && running(pid); ++i)
-            std::this_thread::sleep_for(10ms);
-        left = left || running(pid);
-        kill(pid, SIGKILL);
-    }
-    EXPECT_FALSE(left) << "a process of the command was left running";
+    EXPECT_FALSE(anyLeftRunning(hung)) << "a process of the command was left running";
     EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
 }
 
@@ -545,14 +551,7 @@ TEST_F(ReportCommandRun, SignalTakenByAnotherThreadEndsCommandAndProgram) {
     int status = waitOrKill(probe);
     ASSERT_NE(status, -1) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
-    bool left = false;
-    for (pid_t pid : hung) {
-        for (int i = 0; i < 100 && running(pid); ++i)
-            std::this_thread::sleep_for(10ms);
-        left = left || running(pid);
-        kill(pid, SIGKILL);
-    }
-    EXPECT_FALSE(left) << "a process of the command was left running";
+    EXPECT_FALSE(anyLeftRunning(hung)) << "a process of the command was left running";
     EXPECT_FALSE(fileExists(workDir.file(kReportFileName)));
     EXPECT_EQ(otherEntries(tmp, {}), std::vector<std::string>{}) << "the turn's file was left";
 }
