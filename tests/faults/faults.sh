@@ -17,6 +17,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here
 
 failures=0
+# Runs "$@" every tenth of a second until it succeeds, at most $1 tenths
+# of a second; status 1 when it never did.
+wait_until() {
+    local tenths=$1 i=0
+    shift
+    until "$@"; do
+        [ "$i" -lt "$tenths" ] || return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
@@ -310,11 +322,7 @@ with open(sys.argv[2], "ab", buffering=0) as stolen:
         stolen.write(os.read(master, 4096))' "$work/attacker/pty" "$work/stolen" \
         </dev/null >/dev/null 2>&1 &
     others+=($!)
-    local waited=0
-    while [ ! -s "$work/attacker/pty" ] && [ "$waited" -lt 50 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    wait_until 50 test -s "$work/attacker/pty"
     [ -s "$work/attacker/pty" ] || fail "the attacker has no pty"
     fake_syslevel <<<"$planted_block"
     planter="while :; do ln -s '$work/device' syslevel.dat; ln -s '$(cat "$work/attacker/pty")' syslevel.dat; done 2>/dev/null"
@@ -414,11 +422,7 @@ except OSError:
 open(sys.argv[2], "w").close()
 time.sleep(1000)' "$name" "$work/attacker/held" "$work/runtime" </dev/null >/dev/null 2>&1 &
     others+=($!)
-    local waited=0
-    while [ ! -e "$work/attacker/held" ] && [ "$waited" -lt 50 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    wait_until 50 test -e "$work/attacker/held"
     [ -e "$work/attacker/held" ] || fail "the attacker could not bind the name"
     [ ! -e "$work/attacker/held.planted" ] ||
         fail "the attacker made a file in the user's private directory"
@@ -456,11 +460,7 @@ open(sys.argv[2], "w").close()
 time.sleep(1000)' "$work/tmp/quindle-$(id -u)" "$work/attacker/held" "$cwd" \
         </dev/null >/dev/null 2>&1 &
     others+=($!)
-    local waited=0
-    while [ ! -e "$work/attacker/held" ] && [ "$waited" -lt 50 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    wait_until 50 test -e "$work/attacker/held"
     [ -e "$work/attacker/held" ] || fail "the attacker could not make the directory of turns"
     fake_syslevel <<<"cat '$here/../fixtures/report/sample.dat'"
     expect_rows=3
@@ -751,11 +751,7 @@ arrange_two-instances-unreadable-dir() {
 start_two() {
     start_program "$1" "$2" "$out"
     first=$pid
-    local waited=0
-    while [ ! -e "$work/marks/started" ] && [ "$waited" -lt 100 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    wait_until 100 test -e "$work/marks/started"
     start_program "$1" "$2" "$out/second"
     second=$pid
     others=("$first" "$second")
@@ -1142,12 +1138,7 @@ run_two_windows() {
 # $signal; sets status.
 run_and_signal() {
     start_program "$cwd" "$path" "$out"
-    local waited=0
-    while ! signal_ready && [ "$waited" -lt 200 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    [ "$waited" -lt 200 ] || fail "the program did not come to the point of the signal"
+    wait_until 200 signal_ready || fail "the program did not come to the point of the signal"
     kill -s "$signal" "$pid"
     wait_for_program 10
 }
