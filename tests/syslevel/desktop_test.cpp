@@ -4,6 +4,7 @@
 #include "dpkg_root.h"
 #include "sources.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace syslevel;
@@ -121,4 +122,14 @@ TEST(InitSystem, WhatRunsAsProcessOne) {
         EXPECT_EQ(inits[0]->note, c.note);
         EXPECT_EQ(entries[1].type, "IN") << "the init system stands where it always does";
     }
+}
+
+// The running system's process 1 is named as the kernel names it, without
+// the line feed that ends /proc/1/comm, so that systemd reads as systemd.
+TEST(InitSystem, ProcessOneOfTheRunningSystem) {
+    std::ifstream comm("/proc/1/comm");
+    std::string name;
+    if (!std::getline(comm, name))
+        GTEST_SKIP() << "/proc/1/comm cannot be read";
+    EXPECT_EQ(currentSession().processOne, name);
 }

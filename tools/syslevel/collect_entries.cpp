@@ -78,7 +78,10 @@ Session currentSession() {
         session.type = !variable("WAYLAND_DISPLAY").empty() ? "wayland"
                        : !variable("DISPLAY").empty()       ? "x11"
                                                             : "";
-    session.processOne = std::string(trim(Root().read("/proc/1/comm", 64).text));
+    // The kernel ends the name with a line feed.
+    const auto comm = Root().read("/proc/1/comm", 64);
+    std::string_view name = comm.text;
+    session.processOne = std::string(trim(nextLine(name)));
     return session;
 }
 
